@@ -1,0 +1,20 @@
+# brax_add_program(NAME SOURCES... LIBS libs...)
+#
+# Builds one of the suite's programs into bin/. The configuration block must lie in
+# the second half of any executable larger than 32768 bytes, so the debug information
+# and symbols move to NAME.debug beside it (gdb finds them through the debug link)
+# and the executable itself keeps only code and data.
+set_property(GLOBAL PROPERTY BRAX_PROGRAMS "")
+
+function(brax_add_program name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BRAX_BIN_DIR})
+  find_program(BRAX_OBJCOPY NAMES objcopy REQUIRED)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${BRAX_OBJCOPY} --only-keep-debug $<TARGET_FILE:${name}> $<TARGET_FILE:${name}>.debug
+    COMMAND ${BRAX_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:${name}>.debug $<TARGET_FILE:${name}>
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY BRAX_PROGRAMS ${name})
+endfunction()

@@ -1,0 +1,37 @@
+// The one path by which report lines leave a program: the printer on LPT1 or the
+// output file, with the "Printer says" check and the recovery from trouble.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos_file.h"
+
+namespace console {
+
+struct OutputState {
+  bool OutputToPrinter = true;
+  std::string OutputFileName;  // shown in the file-error message; empty for the printer
+  platform::DosFile OutputFile;
+  std::string PrinterReset;    // codes that return the printer to its normal settings
+  std::string PrinterSetup;
+  bool EightLpiPending = false;
+};
+extern OutputState Output;
+
+// Clears the output state (closing an open output file quietly).
+void ResetOutput();
+
+uint8_t PrinterStatus(uint8_t port);
+bool PrinterOk(uint8_t& status);
+std::string PrinterStatusText(uint8_t status);
+// Sends count bytes; count becomes the number sent, ok tells whether all went out.
+void PrinterSend(int port, const uint8_t* buffer, uint16_t& count, bool& ok);
+bool PrinterReady();
+void PrintText(const std::string& text);
+void PrintLine(const std::string& text, int times);
+void OutputTrouble(uint8_t status);
+// A printed report has ended: the printer backend may hand the job over.
+void EndReport();
+
+}  // namespace console

@@ -1,0 +1,58 @@
+// Files as a DOS program sees them: opened by DOS name, every operation answering
+// with the run-time's I/O result (0 for success, a DOS error number otherwise).
+//
+// The DOS name goes through the name mapping of dos_names.h; the device names PRN
+// and LPT1 reach the printer port, NUL the null device.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// I/O results, numbered as the DOS run-time numbers them.
+constexpr int kIoOk = 0;
+constexpr int kIoFileNotFound = 2;
+constexpr int kIoPathNotFound = 3;
+constexpr int kIoTooManyFiles = 4;
+constexpr int kIoAccessDenied = 5;
+constexpr int kIoDiskRead = 100;
+constexpr int kIoDiskWrite = 101;
+constexpr int kIoNotOpen = 103;
+constexpr int kIoDeviceWriteFault = 160;
+
+class DosFile {
+ public:
+  DosFile() = default;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();
+
+  int OpenRead(const std::string& dosName);
+  int OpenReadWrite(const std::string& dosName);
+  // Creates the file, or empties it when it exists, for writing.
+  int Create(const std::string& dosName);
+  // got/written: the bytes actually moved, also when the result is an error.
+  int Read(void* buffer, std::size_t count, std::size_t& got);
+  int Write(const void* buffer, std::size_t count, std::size_t& written);
+  int Seek(uint64_t position);
+  int Size(uint64_t& size);
+  int Close();
+  bool IsOpen() const { return kind_ != Kind::kClosed; }
+  bool IsPrinter() const { return kind_ == Kind::kPrinter; }
+
+ private:
+  enum class Kind { kClosed, kHost, kPrinter, kNull };
+  int Open(const std::string& dosName, int mode);
+  Kind kind_ = Kind::kClosed;
+  int fd_ = -1;
+};
+
+// The date and time of the file's last change, in local time; false when the file
+// cannot be opened (the stamp is then all zero).
+bool FileStamp(const std::string& dosName, Clock& stamp);
+
+}  // namespace platform

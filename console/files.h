@@ -1,0 +1,28 @@
+// Finding files in the current folder and along PATH, file stamps, the current folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos_file.h"
+
+namespace console {
+
+struct DateTimeRec {
+  uint16_t Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+};
+
+// True if the file opens for reading (it is closed again at once).
+bool FileExists(const std::string& name);
+std::string NextPathDir(std::string& list);
+bool FindOnPath(std::string& name);
+void CloseQuietly(platform::DosFile& file);
+void ReadFileTime(const std::string& name, DateTimeRec& stamp);
+std::string CurrentDirText();
+
+struct FarPtr {
+  uint16_t segment = 0, offset = 0;
+};
+void NormalizePtr(FarPtr& ptr);
+
+}  // namespace console

@@ -1,0 +1,34 @@
+// Numbers and texts in fixed widths, trimming and capitals. Every rounding a person
+// sees rounds halves away from zero on the decimal value (82.5 -> 83, 0.125 -> 0.13).
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+
+namespace console {
+
+using CharSet = std::bitset<256>;
+CharSet MakeCharSet(const std::string& chars);
+
+// The characters that class-file fields and typed file names are trimmed of:
+// line feed, carriage return, blank, double quote, apostrophe, asterisk, slash,
+// backslash and grave accent.
+const CharSet& TrimSet();
+
+std::string PadRight(const std::string& text, int width);
+std::string PadLeft(const std::string& text, int width);
+std::string ByteStr(uint8_t value, int width);
+std::string IntStr(int16_t value, int width);
+std::string RealStr(double value, int width, int decimals);
+std::string RealFit(double value, int width);
+// An empty set stands for the blank alone.
+std::string TrimChars(const std::string& text, const CharSet& chars);
+std::string UpperStr(const std::string& text);     // cut to 80
+std::string UpperStr255(const std::string& text);  // cut to 255
+// Value in fixed point with `decimals` digits, halves rounded away from zero.
+std::string FixedText(double value, int decimals);
+// Rounds to the nearest whole number, halves away from zero on the decimal value.
+double RoundHalfAway(double value, int decimals = 0);
+
+}  // namespace console

@@ -1,0 +1,24 @@
+// The start of every program on a real terminal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ProgramInfo {
+  const char* name;     // "brax"
+  const char* version;  // "3.16"
+  const char* usage;    // the --help text
+};
+
+// Answers --help and --version (before any "--") on standard output and returns 0
+// without touching the terminal; says in one line on standard error and returns 1
+// when standard input or output is not a terminal. Otherwise takes over the
+// terminal, makes the real platform current, and runs `run` with the DOS-form
+// arguments. The program ends through Platform::Exit (or with code 0 when `run`
+// returns); the terminal is given back as it was found on every way out.
+int RunOnTerminal(int argc, char** argv, const ProgramInfo& info,
+                  void (*run)(const std::vector<std::string>& args));
+
+}  // namespace platform

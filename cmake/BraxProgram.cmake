@@ -1,3 +1,14 @@
+# brax_folder_library(NAME LIBS...): the folder's one library, made of every .cpp file
+# in it except main.cpp, so that pieces of work that add files never edit one list.
+function(brax_folder_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()
+
 # brax_add_program(NAME SOURCES... LIBS libs...)
 #
 # Builds one of the suite's programs into bin/. The configuration block must lie in

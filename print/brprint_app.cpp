@@ -120,7 +120,6 @@ std::string FreeOutputName(const std::string& path, int number) {
   if (number == 0) return path;
   std::filesystem::path p(path);
   std::string stem = p.stem().string(), ext = p.extension().string();
-  if (stem.empty()) std::swap(stem, ext);  // ".pdf" alone: a stem, no extension
   std::filesystem::path numbered = p.parent_path() / (stem + "-" + std::to_string(number) + ext);
   return numbered.string();
 }

@@ -47,7 +47,7 @@ inline std::vector<Student> Class(int students, int tests) {
   static const char* kMajor[] = {"BIO ", "CHEM", "MATH", "PHYS", "ENG ", "HIST"};
   std::vector<Student> out;
   for (int i = 0; i < students; ++i) {
-    Student s{kLast[i % 12], kFirst[i % 12], "9" + std::to_string(i % 4), kMajor[i % 6], {}};
+    Student s{kLast[i % 12], kFirst[i % 12], std::string("9").append(std::to_string(i % 4)), kMajor[i % 6], {}};
     // Scores of 1, 2 and 3 digits, so that right alignment shows.
     for (int t = 0; t < tests; ++t) s.scores.push_back((i * 37 + t * 11) % 101);
     out.push_back(s);
@@ -88,10 +88,13 @@ inline std::string ScoreTable(int students, int tests, bool commentsPage = false
     std::string line = margin + Pad(st.last + ", " + st.first, 23) + "'" + st.cls + "| " + st.major;
     int total = 0;
     for (int score : st.scores) {
-      line += "|" + PadLeft(std::to_string(score), 4);
+      line += '|';
+      line += PadLeft(std::to_string(score), 4);
       total += score;
     }
-    line += "|" + PadLeft(std::to_string(total), 5) + "|";
+    line += '|';
+    line += PadLeft(std::to_string(total), 5);
+    line += '|';
     s += line + kCrLf;
     if (i + 1 < roll.size() && (i + 1) % 3 == 0) s += margin + separator + kCrLf;
   }

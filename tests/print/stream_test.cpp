@@ -160,9 +160,9 @@ TEST(PrinterStream, FullLineWrapsAtTheCarriage) {
   EXPECT_EQ(pages[0].runs[0].text.size(), 80u);
   EXPECT_NEAR(pages[0].runs[1].x, 18, 1e-9);
   EXPECT_NEAR(pages[0].runs[1].baseline, pages[0].runs[0].baseline + 12, 1e-9);
-  EXPECT_EQ(Play("\x0f" + std::string(137, 'x'))[0].runs.size(), 1u);
-  EXPECT_EQ(Play("\x1bM" + std::string(96, 'x'))[0].runs.size(), 1u);
-  EXPECT_EQ(Play("\x1bM" + std::string(97, 'x'))[0].runs.size(), 2u);
+  EXPECT_EQ(Play(std::string("\x0f").append(137, 'x'))[0].runs.size(), 1u);
+  EXPECT_EQ(Play(std::string("\x1bM").append(96, 'x'))[0].runs.size(), 1u);
+  EXPECT_EQ(Play(std::string("\x1bM").append(97, 'x'))[0].runs.size(), 2u);
 }
 
 TEST(PrinterStream, ControlCodesNeverPrint) {

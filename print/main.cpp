@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "print/brprint_app.h"
+#include "print/pdf_pages.h"
 
 int main(int argc, char** argv) {
-  return brprint::RunBrprint(std::vector<std::string>(argv + 1, argv + argc));
+  int code = brprint::RunBrprint(std::vector<std::string>(argv + 1, argv + argc));
+  brprint::ReleaseFonts();
+  return code;
 }

@@ -4,6 +4,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 namespace brprint {
 
@@ -109,6 +110,11 @@ bool RenderPdf(const std::vector<Page>& pages, const PageGeometry& geometry, std
     return false;
   }
   return true;
+}
+
+void ReleaseFonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 }  // namespace brprint

@@ -17,4 +17,8 @@ constexpr const char* kFontFamily = "DejaVu Sans Mono";
 bool RenderPdf(const std::vector<Page>& pages, const PageGeometry& geometry, std::string& pdf,
                std::string& error);
 
+// Gives back the font caches of cairo and fontconfig; called once at the very end, so
+// that a leak checker sees only the program's own memory.
+void ReleaseFonts();
+
 }  // namespace brprint

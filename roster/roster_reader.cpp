@@ -96,6 +96,16 @@ std::string BareName(const std::string& name) {
 
 // --- The file choice -----------------------------------------------------------------
 
+// A name written as a host path (from the root, with "/") in DOS form, as the
+// arguments come: otherwise trimming would take its first slash away.
+std::string DosForm(const std::string& name) {
+  if (name.empty() || name[0] != '/') return name;
+  std::string dos = "C:" + name;
+  for (char& ch : dos)
+    if (ch == '/') ch = '\\';
+  return dos;
+}
+
 // The class file and output file named on the command line. An argument holding a
 // double quote names the output file (the text up to the next double quote; none
 // when the quote is not closed); any other argument names the class file.
@@ -108,7 +118,7 @@ void TakeCommandLine(std::string& className, std::string& outputName) {
     }
     std::string rest = arg.substr(quote + 1);
     auto close = rest.find('"');
-    outputName = close == std::string::npos ? std::string() : rest.substr(0, close);
+    outputName = close == std::string::npos ? std::string() : DosForm(rest.substr(0, close));
   }
   outputName = Trimmed(outputName);
   if (!outputName.empty()) {
@@ -127,7 +137,7 @@ std::string AskForName() {
   console::GotoXY(30, 12);
   std::string name = console::InputLine(40);
   console::HideCursor();
-  return name;
+  return DosForm(console::TrimChars(name, console::CharSet()));
 }
 
 }  // namespace

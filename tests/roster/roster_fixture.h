@@ -14,6 +14,7 @@
 #include "console/keyboard.h"
 #include "console/printer.h"
 #include "console/screen.h"
+#include "console/text.h"
 #include "roster/roster.h"
 #include "tests/console/console_fixture.h"
 

@@ -129,12 +129,21 @@ TEST_F(RosterReading, LineFeedAloneDoesNotEndALine) {
   EXPECT_EQ(Roster.Students[2].LastName, "94");
 }
 
+TEST_F(RosterReading, CarriageReturnAloneEndsALineWithoutEatingTheNextCharacter) {
+  Read("Ames, Ann, 92, BIOL\rBaker, Bob, 93, CHEM\rCole, Cy, 94, HIST\r");
+  ASSERT_EQ(Roster.StudentCount, 3);
+  EXPECT_EQ(Roster.Students[1].LastName, "Baker");
+  EXPECT_EQ(Roster.Students[2].LastName, "Cole");
+}
+
 // The first student's fields after the major decide the columns.
 struct ColumnCase {
   const char* firstLine;
   bool grade, lw;
   int tests;
 };
+
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.firstLine; }
 
 class RosterColumns : public RosterReading, public ::testing::WithParamInterface<ColumnCase> {};
 
@@ -228,6 +237,17 @@ TEST_F(RosterTest, CommandLineNamesTheOutputFileBetweenQuotes) {
   EXPECT_NE(ReadFile("out.txt").find("Student03, Pat '92"), std::string::npos);
 }
 
+TEST_F(RosterTest, NamesWithFoldersAsTheyComeFromTheHost) {
+  WriteFile("bio.txt", "Ames, Ann, 92, BIOL\r\n");
+  std::string out = (dir_ / "roster.txt").string();
+  // The class file in DOS form, as the arguments arrive; the output file as typed.
+  EXPECT_EQ(Run({DosPath("bio.txt"), "\"" + out + "\""}, "1y"), 0);
+  EXPECT_EQ(Roster.RosterTitle, "File: BIO.TXT");
+  EXPECT_EQ(Roster.ClassFileName, console::UpperStr(DosPath("bio.txt")));
+  EXPECT_FALSE(console::Output.OutputToPrinter);
+  EXPECT_NE(ReadFile("roster.txt").find("Ames, Ann '92"), std::string::npos);
+}
+
 TEST_F(RosterTest, UnclosedQuoteLeavesTheOutputOnThePrinter) {
   WriteFile("CLASS.TXT", MakeClass(3));
   EXPECT_EQ(Run({"CLASS.TXT", "\"out.txt"}, "1y"), 0);
@@ -300,6 +320,10 @@ struct PageCase {
   int linesBeforeSecondPage;  // with FormFeed empty
 };
 
+void PrintTo(const PageCase& p, std::ostream* os) {
+  *os << (p.eightLpi ? "57" : "63") << " lines, layout " << p.layout;
+}
+
 class RosterPages : public RosterTest, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(RosterPages, BreakAfterTheLineLimit) {
@@ -333,7 +357,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RosterPages,
                          ::testing::Values(PageCase{false, '1', 29, 66},
                                            PageCase{false, '2', 20, 67},
                                            PageCase{true, '1', 26, 66},
-                                           PageCase{true, '4', 18, 66}));
+                                           PageCase{true, '4', 18, 66}),
+                         [](const ::testing::TestParamInfo<PageCase>& info) {
+                           return std::string(info.param.eightLpi ? "Max57" : "Max63") +
+                                  "_Layout" + info.param.layout;
+                         });
 
 TEST_F(RosterTest, LongNameIsCutBeforeTheSeparator) {
   WriteFile("CLASS.TXT", "Abcdefghijklmnop, Nopqrstuvwxyz, 92, BIOL\r\nLi, Bo, 93, CHEM\r\n");

@@ -22,7 +22,8 @@ TEST(ShortTitleTest, CutAtABlankOrTakenFromTheFileName) {
       {"ABCDEFGHIJKLMN", "C:\\GRADES\\BIO.", "BIO"},
       {"", "C:\\GRADES\\BIO.", "BIO"},
       {"", "A:LONGFILENAME.TXT", "LONGFILENAME"},
-      {" Leading blank then long", "X.TXT", "X.TXT"},
+      {" ABCDEFGHIJKLMN", "X.TXT", "X.TXT"},
+      {"ABCDEFGHIJKL blank", "X.TXT", "ABCDEFGHIJKL"},
       {"Chem lab halves", "CHEM.TXT", "Chem lab"},
   };
   for (const Case& c : cases)
@@ -57,8 +58,9 @@ TEST_F(LoaderTest, CommandLineNamesTheClassAndTheQuotedOutputFile) {
   EXPECT_EQ(Class.HeadingTemplate[54 * 2 + 1], console::ConfigBlock.ReverseAttr);
   EXPECT_EQ(Class.HeadingTemplate[55 * 2 + 1], console::ConfigBlock.PlainAttr);
   // The comment rows, and the file date in the backdrop's stamp.
-  EXPECT_EQ(Class.CommentCount, 2);
-  EXPECT_EQ(Class.CommentRows[2][0], 'A');
+  EXPECT_EQ(Class.CommentCount, 3);  // the empty line 1, the rest of the *** line, the comment
+  EXPECT_EQ(Class.CommentRows[3][0], 'A');
+  EXPECT_EQ(Class.CommentRows[3][2 * 9], ' ');
   EXPECT_NE(console::Frame.FileStamp.find(Class.FileDate), std::string::npos);
   EXPECT_EQ(Class.RawTable[28].Values[2], 130);
 }

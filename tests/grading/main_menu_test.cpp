@@ -4,12 +4,13 @@
 #include "console/frame.h"
 #include "console/keyboard.h"
 #include "reports/view_buffer.h"
+#include "reports/viewer.h"
 
 namespace {
 
 using console::ConfigBlock;
 using grading::Class;
-using grading::Run;
+
 
 class MainMenuTest : public BraxTest {
  protected:
@@ -82,19 +83,19 @@ TEST_F(MainMenuTest, TheSwitchToAveragesChangesTheTextsAndTheColumn) {
   WriteFile("c.txt", "Ames, Ann, 92, BIOL, 80, X, 90\nBo, Bob, 92, BIOL, 60, 70, 80\n");
   ASSERT_TRUE(RunUntilIdle({"c.txt"}, "t"));  // T in totals mode: only the error beep
   EXPECT_EQ(fake.BellCount(), 1u);
-  EXPECT_FALSE(Run.AveragesMode);
+  EXPECT_FALSE(grading::Run.AveragesMode);
   EXPECT_EQ(Class.RawTable[28].Values[1], 170);
   fake.TypeText("a");
   try {
     grading::MainMenu();
   } catch (const platform::KeysExhausted&) {
   }
-  EXPECT_TRUE(Run.AveragesMode);
-  EXPECT_EQ(Run.MissingValue, 0);
+  EXPECT_TRUE(grading::Run.AveragesMode);
+  EXPECT_EQ(grading::Run.MissingValue, 0);
   EXPECT_EQ(Class.RawTable[28].Values[1], 85);
   EXPECT_EQ(Class.RawTable[28].Values[2], 70);
   EXPECT_EQ(RowOf("Unweighted scores & averages"), 10);
-  EXPECT_EQ(RowOf("Graph for a single test (or averages)"), 11);
+  EXPECT_EQ(RowOf("Graph for a single test (or averages)"), 12);
   EXPECT_EQ(RowOf("Totals instead of Averages"), 17);
   EXPECT_NE(fake.RowText(8).find("Using Averages.  Output to printer"), std::string::npos);
   fake.TypeText("aT");  // A now beeps; T switches back
@@ -103,8 +104,8 @@ TEST_F(MainMenuTest, TheSwitchToAveragesChangesTheTextsAndTheColumn) {
   } catch (const platform::KeysExhausted&) {
   }
   EXPECT_EQ(fake.BellCount(), 2u);
-  EXPECT_FALSE(Run.AveragesMode);
-  EXPECT_EQ(Run.MissingValue, 0.5);
+  EXPECT_FALSE(grading::Run.AveragesMode);
+  EXPECT_EQ(grading::Run.MissingValue, 0.5);
   EXPECT_EQ(RowOf("Averages instead of Totals"), 17);
 }
 
@@ -155,7 +156,10 @@ TEST_F(MainMenuTest, DShowsTheStatisticsOfEveryTest) {
   // A mean wider than its field takes the room it needs.
   EXPECT_EQ(fake.RowText(5).substr(0, 57),
             "                    #2    123    123   123.46     0.000  ");
-  EXPECT_EQ(fake.RowText(25).substr(15, 21), std::string("Use cursor controls (") );
+  EXPECT_EQ(fake.RowText(25).substr(0, 23), "  Use cursor controls (");
+  EXPECT_EQ(fake.RowText(25).substr(23, 4), "\x1b\x18\x19\x1a");
+  EXPECT_EQ(fake.AttrAt(25, 1), ConfigBlock.ReverseAttr);
+  EXPECT_EQ(fake.AttrAt(25, 80), ConfigBlock.ReverseAttr);
   EXPECT_EQ(reports::View.ViewRowCount, 2 + 3 + 23);
   EXPECT_EQ(reports::View.ViewWidth, 62);
 }

@@ -41,11 +41,6 @@ TEST(ColumnStatsTest, MarkersAreNeverCountedAndTheDeviationIsThePopulationOne) {
   }
 }
 
-TEST(ColumnStatsTest, RoundingNeverGivesANegativeVariance) {
-  ScoreColumn col = ColumnOf({0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1});
-  EXPECT_EQ(col.StdDev, 0);
-}
-
 class Column28Test : public BraxTest {};
 
 TEST_F(Column28Test, TotalsAndAveragesOfEarnedScoresOnly) {

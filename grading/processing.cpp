@@ -35,35 +35,6 @@ void ShowCalculating() {
 
 }  // namespace
 
-void ComputeColumn28(ScoreTable& table) {
-  for (int s = 1; s <= Class.StudentCount; ++s) {
-    double total = 0;
-    double weightSum = 0;
-    for (int t = 1; t <= Class.TestCount; ++t) {
-      double v = table[t].Values[s];
-      if (v <= DroppedMark) continue;
-      bool missing = v >= MissingMark;
-      if (!missing) total += v;
-      if (Run.AveragesMode) {
-        if (Run.WeightScheme == 0) {
-          if (!missing) weightSum += 1;
-        } else {
-          weightSum += Run.TestWeights[t];
-        }
-      }
-    }
-    double result = total;
-    if (Run.AveragesMode) result = weightSum > 0 ? total / weightSum : 0;
-    table[kAvgColumn].Values[s] = result;
-  }
-}
-
-void RecomputeTable(ScoreTable& table, bool keepColumn28) {
-  if (!keepColumn28) ComputeColumn28(table);
-  for (int t = 1; t <= Class.TestCount; ++t) ColumnStats(table[t], Class.StudentCount);
-  ColumnStats(table[kAvgColumn], Class.StudentCount);
-}
-
 double ComputeSubstituteStdDev() {
   int n = Class.TestCount;
   if (n <= 0) return 1;

@@ -201,10 +201,11 @@ TEST_F(ProcessingTest, SpreadScoresGivesMean500AndStdDev100) {
 TEST_F(ProcessingTest, ConvertScoresConvertsTheTableOfTheScoreModeOnce) {
   SetClass({{80, 55, 85, 65, 65, 70}, {70, 70, 70, 70, 70, 70}});
   grading::Run.ScoreMode = 1;
-  fake.TypeText("\x1b");  // leave the printer-or-screen choice
+  fake.TypeText("S\x1b");  // the table on the screen, then leave the viewer
   grading::ConvertScores();
-  EXPECT_TRUE(RowHas(12, "Printer or Screen?"));
   EXPECT_EQ(grading::Run.ViewContent, 3);
+  EXPECT_TRUE(RowHas(2, "Student1, Ann"));
+  EXPECT_TRUE(RowHas(2, "|600|"));
   const auto& conv = Class.ConvertedTable;
   EXPECT_DOUBLE_EQ(conv[1].Values[1], 600);
   EXPECT_DOUBLE_EQ(conv[1].Mean, 500);
@@ -213,6 +214,14 @@ TEST_F(ProcessingTest, ConvertScoresConvertsTheTableOfTheScoreModeOnce) {
   // Column 28 (the totals 150, 125, 155, 135, 135, 140) is converted on its own.
   EXPECT_NEAR(conv[kAvgColumn].Mean, 500, 1e-9);
   EXPECT_NEAR(conv[kAvgColumn].StdDev, 100, 1e-9);
+
+  // While the view buffer holds the conversion, it is not computed again.
+  Class.RawTable[1].Values[1] = 0;
+  fake.TypeText("\x1b");
+  grading::ConvertScores();
+  EXPECT_TRUE(RowHas(12, "Printer or Screen?"));
+  EXPECT_DOUBLE_EQ(conv[1].Values[1], 600);
+  Class.RawTable[1].Values[1] = 80;
 
   // Raw scores with the processed totals: the tests from the raw table, column 28
   // from the processed one.

@@ -72,6 +72,17 @@ class WeightingTest : public ConsoleTest {
     grading::BuildStudentLabels();
   }
 
+  // A comment line below the table, as the loader keeps it.
+  void AddComment(const std::string& text) {
+    using grading::Class;
+    int k = ++Class.CommentCount;
+    Class.Comments[k] = text;
+    for (int i = 0; i < 80; ++i) {
+      Class.CommentRows[k][i * 2] = i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : ' ';
+      Class.CommentRows[k][i * 2 + 1] = console::ConfigBlock.PlainAttr;
+    }
+  }
+
   // Runs a step until it returns or the script of keys runs out.
   template <typename F>
   bool RunsOutOfKeys(F step) {

@@ -80,7 +80,7 @@ TEST_F(WeightsMenuTest, EscFromAssignWeightsLeavesOnlyTheTItem) {
   EXPECT_TRUE(RowHas(21, "<Esc> takes you back to Main Menu"));
   EXPECT_EQ(grading::Run.WeightScheme, 0);
   // Esc there returns.
-  fake.TypeText(kEsc);
+  fake.TypeText(kEsc + kEsc);
   grading::WeightsMenu();
 }
 
@@ -142,11 +142,13 @@ TEST_F(WeightsMenuTest, AveragesModeGoesStraightToTheGridWithMultipliers) {
   EXPECT_TRUE(RowHas(22, "<Esc> exits w/o changes.  <Ctrl-CR> exits w new values."));
 
   // Ctrl-Enter, the missing value (averages: no standard deviations), the omit count.
+  SetTests(3, /*averages=*/true);
   fake.TypeText(kCtrlEnter);
   EXPECT_TRUE(RunsOutOfKeys([] { grading::WeightsMenu(); }));
   EXPECT_TRUE(RowHas(10, "What value do you want to assign a missing score?"));
   EXPECT_FALSE(RowHas(11, "Std. Dev."));
   EXPECT_EQ(At(15, 37, 8), " 0      ");
+  SetTests(3, /*averages=*/true);
   fake.TypeText(kCtrlEnter + "\r" + "\r");
   EXPECT_TRUE(RunsOutOfKeys([] { grading::WeightsMenu(); }));
   EXPECT_EQ(grading::Run.WeightScheme, 4);
@@ -380,8 +382,7 @@ TEST_F(WeightsMenuTest, EscOnTheTooBigBoxEndsTheMenuOnceTheWeightingIsDone) {
 TEST_F(WeightsMenuTest, ProcessedTablePrintedWithTheWeighting) {
   // Three tests, the second student lowest on test 2.
   SetClass({{60, 70, 80}, {90, 40, X}, {70, 75, 80}});
-  Class.Comments[1] = "A comment";
-  Class.CommentCount = 1;
+  AddComment("A comment");
   // W: automatic; Ctrl-Enter; missing value Enter; omit 1; then P, P (printer).
   fake.TypeText("W" + kCtrlEnter + "\r" + "1\r" + "PP");
   EXPECT_TRUE(RunsOutOfKeys([] { grading::WeightsMenu(); }));
@@ -400,8 +401,7 @@ TEST_F(WeightsMenuTest, ProcessedTablePrintedWithTheWeighting) {
 
 TEST_F(WeightsMenuTest, ProcessedTableOnScreenEndsWithTheWeightsRow) {
   SetClass({{60, 70, 80}, {90, 40, X}});
-  Class.Comments[1] = "A comment";
-  Class.CommentCount = 1;
+  AddComment("A comment");
   fake.TypeText("M2\r" + kCtrlEnter + "\r" + "\r" + "PS");
   EXPECT_TRUE(RunsOutOfKeys([] { grading::WeightsMenu(); }));
   EXPECT_TRUE(RowHas(2, "Student1, Ann"));

@@ -60,7 +60,12 @@ void TooLargeMessage() {
 int CellRow(int test) { return 8 + (test - 1) % 9; }
 int LabelColumn(int test) { return test <= 9 ? 16 : test <= 18 ? 35 : 54; }
 int ValueColumn(int test) { return test <= 9 ? 21 : test <= 18 ? 41 : 60; }
-std::string CellLabel(int test) { return "T " + std::to_string(test) + ": "; }
+std::string CellLabel(int test) {
+  std::string label = "T ";
+  label += std::to_string(test);
+  label += ": ";
+  return label;
+}
 std::string CellValue(double value) { return console::RealFit(value, 8); }
 
 struct Grid {
@@ -151,7 +156,9 @@ void ShowMissingField(const std::string& text) {
 }
 
 void ShowOmitField(int digit) {
-  console::WriteAt(" " + std::to_string(digit) + " ", 15, 40, ConfigBlock.ReverseAttr);
+  std::string field = "   ";
+  field[1] = static_cast<char>('0' + digit);
+  console::WriteAt(field, 15, 40, ConfigBlock.ReverseAttr);
 }
 
 }  // namespace
@@ -303,9 +310,10 @@ void OmitDialog() {
   const int n = std::min(Class.DroppableTests, 9);
   auto& w = console::Frame.WorkImage;
   console::DrawBackdrop();
-  console::ImageWriteCentred(
-      w, "You can omit up to " + std::to_string(n) + " of everyone's lowest scores.", 10,
-      cfg.PlainAttr, 0);
+  std::string offer = "You can omit up to ";
+  offer += std::to_string(n);
+  offer += " of everyone's lowest scores.";
+  console::ImageWriteCentred(w, offer, 10, cfg.PlainAttr, 0);
   console::ImageWriteCentred(w, "How many do you want to omit?", 11, cfg.PlainAttr, 0);
   console::ImageWriteCentred(w, "Use <CR> to enter", 18, cfg.PlainAttr, 0);
   console::PutScreen(w);
@@ -352,8 +360,12 @@ void AssignWeights() {
       ImageItem(w, row++, "Leave scores alone, use multipliers,");
       console::ImageWrite(w, "& count missing scores as zero", row++, 29, cfg.PlainAttr);
     }
-    if (WeightingExists())
-      ImageItem(w, row, "Omits only (now " + std::to_string(Run.OmitCount) + ")");
+    if (WeightingExists()) {
+      std::string omits = "Omits only (now ";
+      omits += std::to_string(Run.OmitCount);
+      omits += ")";
+      ImageItem(w, row, omits);
+    }
     const char* status = Run.WeightScheme == 0   ? "(No weights assigned yet)"
                          : Run.WeightScheme == 1 ? "A set of weights have been assigned."
                                                  : "A set of multipliers have been assigned";

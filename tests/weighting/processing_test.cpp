@@ -249,7 +249,9 @@ TEST(ReadNumber, DigitsWithAtMostOnePoint) {
   for (const Case& c : cases) {
     double v = -1;
     EXPECT_EQ(grading::ReadNumber(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
   }
 }
 

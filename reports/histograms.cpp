@@ -50,16 +50,12 @@ constexpr WidthStep kFractionalWidths[] = {{4, 0.01},     {9, 0.02},    {50, 0.1
                                            {2509, 5},     {5009, 10},   {10009, 20},
                                            {25000, 50}};
 
-// Whether a key waits, Esc among them; other keys are thrown away.
+// When a key has been pressed it is read: true for Esc, other keys are thrown away.
 bool EscPressed() {
-  platform::Platform& p = platform::Current();
-  bool esc = false;
-  while (p.KeyPressed()) {
-    bool extended;
-    uint8_t key = console::ReadKeyExt(extended);
-    if (!extended && key == static_cast<uint8_t>(console::kEsc)) esc = true;
-  }
-  return esc;
+  if (!platform::Current().KeyPressed()) return false;
+  bool extended;
+  uint8_t key = console::ReadKeyExt(extended);
+  return !extended && key == static_cast<uint8_t>(console::kEsc);
 }
 
 }  // namespace

@@ -82,10 +82,16 @@ class ReadEvents {
 
 // The reader's state; it exists only while a file is read.
 struct ReadBuffer {
+  ReadBuffer() = default;
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+  ~ReadBuffer();  // gives the block back and closes the file if that was not done
+
   ReaderRules Rules;
   std::string FileName;  // for the "Can't digest " line
   platform::DosFile File;
   // A reader over bytes in memory instead of a file (tests, fuzzing, benchmarks).
+  bool FromMemory = false;
   const uint8_t* Memory = nullptr;
   std::size_t MemorySize = 0;
   std::size_t MemoryPos = 0;

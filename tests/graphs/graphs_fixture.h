@@ -97,7 +97,8 @@ class GraphsTest : public ::testing::Test {
 
   // Printed output goes to this file instead of the printer.
   void OutputToFile(const std::string& name) {
-    path = ::testing::TempDir() + name;
+    path = ::testing::TempDir() + "graphs_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
     console::Output.OutputToPrinter = false;
     console::Output.OutputFileName = name;
     ASSERT_EQ(console::Output.OutputFile.Create(path), 0);

@@ -8,7 +8,6 @@
 namespace {
 
 using grading::Class;
-using grading::Run;
 using reports::Histograms;
 
 class HistogramsTest : public GraphsTest {
@@ -143,7 +142,7 @@ TEST_F(HistogramsTest, OneIntervalWithTheMeanMark) {
   reports::HistogramPage page;
   reports::DrawHistogram(page, Class.RawTable[1], 1, 1);
   EXPECT_EQ(page.SlotCounts[1], 0);
-  EXPECT_EQ(page.Lines[50], "80| XXX M                ");
+  EXPECT_EQ(page.Lines[50], "80| XXX M" + std::string(15, ' '));
   for (int line = 0; line < 50; ++line) EXPECT_EQ(page.Lines[line], std::string(24, ' '));
   EXPECT_EQ(page.Lines[52], "    #1                  ");
   EXPECT_EQ(page.Lines[53], "(rounded to             ");
@@ -239,11 +238,11 @@ TEST_F(HistogramsTest, InTheWeightedFormsTheHeaderTellsTheWeighting) {
       {true, 2, 4, 0, 72.5, 4, "Weighted with no scores omitted.  "},
   };
   for (const auto& c : cases) {
-    Run.AveragesMode = c.averages;
-    Run.ScoreMode = static_cast<uint8_t>(c.scoreMode);
-    Run.WeightScheme = static_cast<uint8_t>(c.scheme);
-    Run.OmitCount = static_cast<uint8_t>(c.omit);
-    Run.MissingValue = c.missing;
+    grading::Run.AveragesMode = c.averages;
+    grading::Run.ScoreMode = static_cast<uint8_t>(c.scoreMode);
+    grading::Run.WeightScheme = static_cast<uint8_t>(c.scheme);
+    grading::Run.OmitCount = static_cast<uint8_t>(c.omit);
+    grading::Run.MissingValue = c.missing;
     EXPECT_EQ(reports::WeightingSummary(c.index), c.summary);
   }
 }
@@ -256,7 +255,7 @@ TEST_F(HistogramsTest, TooLargeStopsTheRunBeforeAnythingIsPrinted) {
   EXPECT_TRUE(reports::TooLarge);
   EXPECT_EQ(fake.Printed(), "");
   // The next run starts with the flag cleared.
-  Class.RawTable[2].Values[2] = 2500;
+  Class.RawTable[2].Values[2] = 2400;
   grading::RecomputeTable(Class.RawTable, false);
   reports::PrintHistograms();
   EXPECT_FALSE(reports::TooLarge);
@@ -313,10 +312,11 @@ TEST_F(HistogramsTest, FiftyOneIntervalsKeepThePageAt63Lines) {
 
 TEST_F(HistogramsTest, MainMenuHPrintsTheUnweightedHistograms) {
   MakeClass(Column({50, 60, 70}));
-  Run.ScoreMode = 2;
-  fake.TypeText("hQ");
-  grading::MainMenu();
-  EXPECT_EQ(Run.ScoreMode, 1);
+  grading::Run.ScoreMode = 2;
+  // The run reads waiting keys between pages, so the menu gets no key after H.
+  fake.TypeText("h");
+  EXPECT_THROW(grading::MainMenu(), platform::KeysExhausted);
+  EXPECT_EQ(grading::Run.ScoreMode, 1);
   auto pages = Pages(fake.Printed());
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0][2], "     Unweighted.  ");

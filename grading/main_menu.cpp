@@ -160,6 +160,14 @@ void MainMenu() {
   }
 }
 
+void ResetBraxState() {
+  ResetLoaderState();
+  ResetRunSettings();
+  ResetClassData();
+  reports::ResetViewBuffer();
+  reports::ResetReportOutput();
+}
+
 void RunBrax(const std::vector<std::string>& args) {
   console::InitFrame();
   console::Frame.ProgramTitle = "BRAX Grading Program 3.16";

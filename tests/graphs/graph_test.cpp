@@ -111,9 +111,7 @@ TEST_F(GraphTest, TheFieldAndItsKeys) {
     std::size_t tones = fake.Tones().size();
     fake.TypeText(c.keys);
     EXPECT_THROW(reports::AskWhichTest(), platform::KeysExhausted);
-    // The field starts as two reversed cells; only a change writes its three cells.
-    std::string shown = Field();
-    if (shown == "   " || c.field != "   ") EXPECT_EQ(shown, c.field);
+    EXPECT_EQ(Field(), c.field);
     EXPECT_EQ(BeepsSince(tones), c.beeps);
   }
 }

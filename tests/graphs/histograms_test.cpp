@@ -63,6 +63,7 @@ TEST_F(HistogramsTest, WidthsIntervalsAndLabelFormats) {
       {"fractional just above 50 intervals", {0.04, 5.08}, 0.1, 51, 1, 4},
       {"fractional, one X", {2.5, X, 3.5}, 0.1, 10, 1, 4},
       {"negative scores", {-3, 5}, 1, 8, 0, 2},
+      {"every score missing", {X, X}, 1, 0, 0, 1},
   };
   for (const BinCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -29,8 +29,6 @@ using console::ConfigBlock;
 using grading::Class;
 using grading::Run;
 
-int RoundInt(double value) { return static_cast<int>(console::RoundHalfAway(value)); }
-
 bool Counted(double value) { return value > grading::DroppedMark && value < grading::MissingMark; }
 
 // Characters from..to (from 1) of a buffer row.
@@ -233,10 +231,10 @@ void BuildGraph(const grading::ScoreColumn& column, int index) {
 
   const int f = h.MaxCount + digits + 6;
   View.ViewFrozenWidth = static_cast<uint8_t>(Graph.ShowNames ? f : 1);
-  const int base = RoundInt(column.Low / w);
-  const int m = RoundInt(column.Mean / w) - base;
-  const int u = RoundInt((column.Mean + column.StdDev) / w) - base;
-  const int l = RoundInt((column.Mean - column.StdDev) / w) - base;
+  const int base = WidthsIn(column.Low, w);
+  const int m = WidthsIn(column.Mean, w) - base;
+  const int u = WidthsIn(column.Mean + column.StdDev, w) - base;
+  const int l = WidthsIn(column.Mean - column.StdDev, w) - base;
   const int top = std::max<int>(h.BinCount, u);
 
   // The bars, the top interval first.

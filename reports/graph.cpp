@@ -235,7 +235,12 @@ void BuildGraph(const grading::ScoreColumn& column, int index) {
   const int m = WidthsIn(column.Mean, w) - base;
   const int u = WidthsIn(column.Mean + column.StdDev, w) - base;
   const int l = WidthsIn(column.Mean - column.StdDev, w) - base;
-  const int top = std::max<int>(h.BinCount, u);
+  // The + interval is drawn above the highest interval only while the graph still fits
+  // the view buffer: a test of equal scores can carry the substitute deviation of the
+  // processing, hundreds of intervals wide. 5 heading rows, the bars, 3 statistics rows
+  // and 4 weighting rows.
+  constexpr int kHighestTop = kViewRows - 5 - 1 - 3 - 4;
+  const int top = u <= kHighestTop ? std::max<int>(h.BinCount, u) : h.BinCount;
 
   // The bars, the top interval first.
   const int firstBarRow = Graph.RowNumber + 1;

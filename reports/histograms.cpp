@@ -148,10 +148,13 @@ void DrawHistogram(HistogramPage& page, const grading::ScoreColumn& column, int 
   int decimals, digits;
   double w = h.BinWidth;
   AxisFormat(w, column.High, column.Low, decimals, digits);
+  // The marks go into the interval their value is counted in, as the scores do (and as
+  // in the graph); measured from the low score they could land one interval off when
+  // the low score is not a whole number of widths.
   int base = WidthsIn(column.Low, w);
-  int m = WidthsIn(column.Mean - column.Low, w);
-  int u = WidthsIn(column.Mean - column.Low + column.StdDev, w);
-  int l = WidthsIn(column.Mean - column.Low - column.StdDev, w);
+  int m = WidthsIn(column.Mean, w) - base;
+  int u = WidthsIn(column.Mean + column.StdDev, w) - base;
+  int l = WidthsIn(column.Mean - column.StdDev, w) - base;
 
   auto barCell = [&](int v) {
     if (v > h.BinCount) return std::string(kHistogramCell, ' ');

@@ -182,6 +182,18 @@ TEST_F(HistogramsTest, MarksOfTheMeanAndOneStandardDeviation) {
   EXPECT_EQ(page.Lines[29], std::string(24, ' '));
 }
 
+TEST_F(HistogramsTest, TheMarksStandOnTheIntervalOfTheirValue) {
+  // Width 2 and a low of 51, which is no multiple of it: the intervals are labelled 52,
+  // 54, ... The mean 74 belongs to the interval labelled 74, mean + SD (100.42) to 100.
+  BinScores({51, 60, 111});
+  ASSERT_DOUBLE_EQ(Histograms[1].BinWidth, 2);
+  reports::HistogramPage page;
+  reports::DrawHistogram(page, Class.RawTable[1], 1, 1);
+  EXPECT_EQ(page.Lines[50 - 11], " 74|   M" + std::string(16, ' '));
+  EXPECT_EQ(page.Lines[50 - 24], "100|   +" + std::string(16, ' '));
+  EXPECT_EQ(page.Lines[50 - 12], " 76|" + std::string(20, ' '));
+}
+
 TEST_F(HistogramsTest, ABarLongerThanItsCellIsCutThere) {
   // A six-character label (width 0.01 and a negative low) and 20 scores in one interval.
   std::vector<double> scores(20, 0.01);

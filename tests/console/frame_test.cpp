@@ -147,7 +147,7 @@ TEST_F(FrameTest, ConfirmQuitNoReturnsAndOtherKeysBeep) {
   const std::vector<Case> cases = {
       {"N", {{false, 'N'}}, 0},
       {"n", {{false, 'n'}}, 0},
-      {"others first", {{false, 'x'}, {false, ' '}, {false, 27}, {false, 'n'}}, 3},
+      {"others first", {{false, 'x'}, {false, ' '}, {false, 27}, {true, 59}, {true, 81}, {false, 'n'}}, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -230,6 +230,20 @@ TEST_F(PrinterTest, EscAtPrinterSaysCancelsAndPrintsNothing) {
   EXPECT_TRUE(Output.EightLpiPending);
 }
 
+TEST_F(PrinterTest, AnyKeyAtPrinterSaysOrTroubleTriesAgain) {
+  fake.ScriptPrinterStatus({0x00, 0x90});
+  fake.PressExtended(59);  // F1 is a key too
+  EXPECT_TRUE(PrinterReady());
+  EXPECT_EQ(fake.KeysLeft(), 0u);
+
+  fake.PrinterOutOfPaperAfter(2);
+  fake.beforeKey = [&] { fake.PrinterOutOfPaperAfter(100); };
+  fake.PressExtended(27);  // Alt-], whose scan code is the Esc character
+  PrintText("abcd");
+  EXPECT_EQ(fake.Printed(), "abcd");
+  EXPECT_EQ(fake.KeysLeft(), 0u);
+}
+
 TEST_F(PrinterTest, PrinterReadyWithOutputToAFileTouchesNeitherPrinterNorScreen) {
   ShowSomething();
   const std::string before = ScreenBytes();

@@ -1,15 +1,75 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
-#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s) c = UpperAscii(c);
   return s;
 }
+
+bool SameCaseless(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Join(const std::string& host, const std::string& part) {
+  if (host.empty()) return part;
+  if (host.back() == '/') return host + part;
+  return host + "/" + part;
+}
+
+// The entry of `dir` whose name equals `part` without regard to case; among several,
+// the first in byte order. Folders only when `wantDir`. Empty when none.
+std::string FindCaseless(const std::string& host, const std::string& part, bool wantDir) {
+  std::error_code ec;
+  fs::directory_iterator it(host.empty() ? fs::path(".") : fs::path(host), ec);
+  std::string best;
+  bool found = false;
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!SameCaseless(name, part)) continue;
+    if (wantDir && !IsDirectory(Join(host, name))) continue;
+    if (!found || name < best) {
+      best = name;
+      found = true;
+    }
+  }
+  return found ? best : std::string();
+}
+
+bool EndsWithExe(const std::string& part) {
+  return part.size() > 4 && SameCaseless(part.substr(part.size() - 4), ".EXE");
+}
+
 }  // namespace
 
 DosDevice DeviceOf(const std::string& dosName) {
@@ -22,20 +82,105 @@ DosDevice DeviceOf(const std::string& dosName) {
   return DosDevice::kNone;
 }
 
-// First form of the mapping: drive letter and backslashes. The case-insensitive
-// match and the ".EXE" rule come with the full mapping.
 std::string HostPath(const std::string& dosName) {
-  std::string path = dosName;
-  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
-    path = "/" + path.substr(2);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
+  const std::string& s = dosName;
+  std::size_t i = 0;
+  bool absolute = false;
+  if (s.size() >= 2 && IsLetter(s[0]) && s[1] == ':') {
+    // "C:\..." is the root; "C:NAME" is NAME in the current folder of the one drive.
+    i = 2;
+    absolute = i < s.size() && IsSeparator(s[i]);
+  } else {
+    absolute = !s.empty() && IsSeparator(s[0]);
+  }
+  std::vector<std::string> parts;
+  std::string part;
+  for (; i < s.size(); ++i) {
+    if (IsSeparator(s[i])) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += s[i];
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+
+  std::string host = absolute ? "/" : "";
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const std::string& p = parts[k];
+    bool last = k + 1 == parts.size();
+    std::string exact = Join(host, p);
+    if (p == "." || p == ".." || Exists(exact)) {
+      host = exact;
+      continue;
+    }
+    std::string match = FindCaseless(host, p, !last);
+    if (match.empty() && last && EndsWithExe(p)) {
+      // "BRAX.EXE" also finds the host program "brax".
+      std::string stem = p.substr(0, p.size() - 4);
+      if (Exists(Join(host, stem)) && !IsDirectory(Join(host, stem)))
+        match = stem;
+      else if (std::string m = FindCaseless(host, stem, false);
+               !m.empty() && !IsDirectory(Join(host, m)))
+        match = m;
+    }
+    // A part that matches nothing stays as written (a file about to be created).
+    host = Join(host, match.empty() ? p : match);
+  }
+  if (host.empty() && !s.empty()) host = ".";
+  return host;
 }
 
 std::vector<std::string> DosArguments(int argc, char** argv) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (!arg.empty() && arg[0] == '/') {
+      std::replace(arg.begin(), arg.end(), '/', '\\');
+      arg = "C:" + arg;
+    }
+    args.push_back(arg);
+  }
   return args;
+}
+
+std::string DosCurrentDir() {
+  std::error_code ec;
+  std::string cwd = fs::current_path(ec).string();
+  if (ec) cwd = "/";
+  std::string out = "C:\\";
+  std::size_t start = 0;
+  while (start < cwd.size() && cwd[start] == '/') ++start;
+  for (std::size_t i = start; i < cwd.size(); ++i) out += cwd[i] == '/' ? '\\' : cwd[i];
+  return out;
+}
+
+std::string DosPathList(const std::string& value) {
+  if (value.find(';') != std::string::npos) return value;  // DOS form
+  // Split at the colons that are not drive colons (a single letter before them).
+  std::vector<std::string> elements;
+  std::string cur;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c == ':' && !(cur.size() == 1 && IsLetter(cur[0]))) {
+      elements.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  elements.push_back(cur);
+  if (elements.size() == 1 && value.find('/') == std::string::npos) return value;
+  std::string out;
+  for (std::string e : elements) {
+    if (e.empty()) continue;  // the current folder, tried before the PATH anyway
+    bool rooted = e[0] == '/';
+    std::replace(e.begin(), e.end(), '/', '\\');
+    if (rooted) e = "C:" + e;
+    if (!out.empty()) out += ';';
+    out += e;
+  }
+  return out;
 }
 
 }  // namespace platform

@@ -20,4 +20,12 @@ std::string HostPath(const std::string& dosName);
 // The command-line arguments in DOS form (argv[0] left out).
 std::vector<std::string> DosArguments(int argc, char** argv);
 
+// The current folder as DOS shows it: "C:\" and the host folder with "\" (the case
+// as on the host).
+std::string DosCurrentDir();
+
+// A PATH value as a DOS list of folders separated by ";". A DOS-form value comes back
+// unchanged; a host-form one ("/usr/bin:/bin") becomes "C:\usr\bin;C:\bin".
+std::string DosPathList(const std::string& value);
+
 }  // namespace platform

@@ -1,0 +1,142 @@
+#include "console/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace console {
+
+namespace {
+
+std::string Cut(std::string text, std::size_t max) {
+  if (text.size() > max) text.resize(max);
+  return text;
+}
+
+// Rounds a plain decimal text (digits with an optional point, no sign) to `decimals`
+// digits after the point, halves up; the result has exactly that many decimals.
+std::string RoundDecimalDigits(const std::string& digits, int decimals) {
+  std::string whole = digits, frac;
+  auto point = digits.find('.');
+  if (point != std::string::npos) {
+    whole = digits.substr(0, point);
+    frac = digits.substr(point + 1);
+  }
+  if (whole.empty()) whole = "0";
+  auto keep = static_cast<std::size_t>(decimals);
+  bool roundUp = frac.size() > keep && frac[keep] >= '5';
+  if (frac.size() > keep) frac.resize(keep);
+  while (frac.size() < keep) frac += '0';
+  std::string all = whole + frac;
+  if (roundUp) {
+    std::size_t i = all.size();
+    for (;;) {
+      if (i == 0) {
+        all.insert(all.begin(), '1');
+        break;
+      }
+      --i;
+      if (all[i] == '9') {
+        all[i] = '0';
+      } else {
+        ++all[i];
+        break;
+      }
+    }
+  }
+  std::string out = all.substr(0, all.size() - keep);
+  if (keep > 0) out += "." + all.substr(all.size() - keep);
+  return out;
+}
+
+}  // namespace
+
+CharSet MakeCharSet(const std::string& chars) {
+  CharSet set;
+  for (unsigned char c : chars) set.set(c);
+  return set;
+}
+
+const CharSet& TrimSet() {
+  static const CharSet set = MakeCharSet("\n\r \"'*/\\`");
+  return set;
+}
+
+std::string PadRight(const std::string& text, int width) {
+  if (width < 0) width = 0;
+  std::string out = text;
+  out.resize(static_cast<std::size_t>(width), ' ');
+  return Cut(out, 80);
+}
+
+std::string PadLeft(const std::string& text, int width) {
+  std::string out = Cut(text, 80);
+  if (width > 80) width = 80;
+  if (static_cast<int>(out.size()) < width)
+    out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
+  return out;
+}
+
+std::string ByteStr(uint8_t value, int width) { return PadLeft(std::to_string(value), width); }
+
+std::string IntStr(int16_t value, int width) { return PadLeft(std::to_string(value), width); }
+
+std::string FixedText(double value, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+  // The shortest text that reads back as the value is its decimal value; the rounding
+  // is done on those digits, so 0.125 and 1.005 round up as a person expects.
+  char buf[400];
+  auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+  std::string digits(buf, result.ptr);
+  std::string out = RoundDecimalDigits(digits, decimals);
+  bool zero = out.find_first_not_of("0.") == std::string::npos;
+  if (value < 0 && !zero) out.insert(out.begin(), '-');
+  return out;
+}
+
+double RoundHalfAway(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  std::string text = FixedText(value, decimals);
+  double out = 0;
+  std::from_chars(text.data(), text.data() + text.size(), out);
+  return out;
+}
+
+std::string RealStr(double value, int width, int decimals) {
+  return PadLeft(FixedText(value, decimals), width);
+}
+
+std::string RealFit(double value, int width) {
+  std::string s;
+  if (std::isfinite(value)) {
+    double whole = std::trunc(value);
+    s = FixedText(whole, 0);  // the integer part as it is, no rounding involved
+  } else {
+    s = FixedText(value, 0);
+  }
+  int d = width - static_cast<int>(s.size()) - 1;
+  if (d > 0) s = FixedText(value, d);
+  if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
+  return Cut(s, 40);
+}
+
+std::string TrimChars(const std::string& text, const CharSet& chars) {
+  CharSet set = chars.none() ? MakeCharSet(" ") : chars;
+  std::string in = Cut(text, 80);
+  std::size_t b = 0, e = in.size();
+  while (b < e && set.test(static_cast<unsigned char>(in[b]))) ++b;
+  while (e > b && set.test(static_cast<unsigned char>(in[e - 1]))) --e;
+  return in.substr(b, e - b);
+}
+
+std::string UpperStr(const std::string& text) { return Cut(UpperStr255(text), 80); }
+
+std::string UpperStr255(const std::string& text) {
+  std::string out = Cut(text, 255);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+}  // namespace console

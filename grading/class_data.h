@@ -1,0 +1,68 @@
+// The loaded class of the grading program: students, counts, titles, dates, the
+// column layout, comments, labels and the score tables. Each load replaces it whole.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "grading/score_table.h"
+
+namespace grading {
+
+constexpr int kMaxComments = 60;
+constexpr int kViewCols = 150;  // cells of a heading row of the view buffer
+
+struct StudentRecord {
+  std::string LastName;   // at most 13
+  std::string FirstName;  // at most 13
+  std::string Class;      // exactly 2
+  std::string Major;      // exactly 4
+  std::string Grade;      // exactly 2, empty without a grade column
+  char LWCode = 0;        // 0 without an L/W column
+};
+
+struct ClassData {
+  std::array<StudentRecord, kMaxStudents + 1> Students{};  // 1..StudentCount
+  int StudentCount = 0;
+  int TestCount = 0;
+  int CommentCount = 0;
+  std::array<std::string, kMaxComments + 1> Comments{};  // 1..CommentCount, at most 80 each
+
+  ScoreTable RawTable;        // the scores as read; column 28 unweighted totals or averages
+  ScoreTable ProcessedTable;  // weighted or multiplied scores
+  ScoreTable ConvertedTable;  // the SAT-type conversion
+
+  std::string ClassTitle;     // at most 80, empty without a title line
+  std::string ClassFileName;  // the name under which the file was found, at most 80
+  std::string FileDate;       // LongDate of the file, at most 14
+  std::string FileDateShort;  // ShortDate of the file, at most 14
+
+  bool HasGradeColumn = false;
+  bool HasLWColumn = false;
+  char ClassMark = ' ';  // an apostrophe when the class field is a year
+  std::bitset<kMaxTests + 1> ProtectedTests;  // test t protected: bit t
+  int DroppableTests = 0;
+  bool FractionalScores = false;
+  bool BigClass = false;  // TestCount x StudentCount above 100
+
+  // Comment line k as screen row k: 80 cells of character and attribute.
+  std::array<std::array<uint8_t, 160>, kMaxComments + 1> CommentRows{};
+  std::vector<std::string> StudentLabels;  // one per student, at most 40 each
+
+  // The viewer's heading row (150 cells of character and attribute) and the cell of
+  // the blank that opens its " Tot |" label.
+  std::array<uint8_t, kViewCols * 2> HeadingTemplate{};
+  int ViewAvgColumn = 0;
+  // The statistics display's heading row.
+  std::array<uint8_t, kViewCols * 2> StatHeading{};
+};
+
+extern ClassData Class;
+
+// An empty class (tests start from it).
+void ResetClassData();
+
+}  // namespace grading

@@ -1,0 +1,484 @@
+#include "grading/class_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "console/frame.h"
+#include "console/text.h"
+#include "platform/platform.h"
+
+namespace grading {
+
+namespace {
+
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kReturn = 13;
+
+std::string Cut(std::string text, std::size_t max) {
+  if (text.size() > max) text.resize(max);
+  return text;
+}
+
+std::string Trim(const std::string& text) { return console::TrimChars(text, console::TrimSet()); }
+
+bool HasEndMark(const std::string& field) { return field.find("***") != std::string::npos; }
+
+[[noreturn]] void CantDigest(const ReadBuffer& rb) {
+  console::FatalError("Can't digest " + rb.FileName, rb.Rules.MemoryLine2);
+}
+
+bool Starts(const std::string& field, const std::string& letters) {
+  return !field.empty() && letters.find(field[0]) != std::string::npos;
+}
+
+int SourceRead(ReadBuffer& rb, uint8_t* dest, std::size_t count, std::size_t& got) {
+  if (rb.FromMemory) {
+    std::size_t left = rb.MemorySize - rb.MemoryPos;
+    got = std::min(count, left);
+    if (got) std::memcpy(dest, rb.Memory + rb.MemoryPos, got);
+    rb.MemoryPos += got;
+    return platform::kIoOk;
+  }
+  return rb.File.Read(dest, count, got);
+}
+
+// Obtains the block for a file of `size` bytes and reads the first block.
+void SetUpBlock(ReadBuffer& rb, uint64_t size) {
+  std::size_t free = platform::Current().FreeMemory();
+  std::size_t avail = free > kBlockSlack ? free - kBlockSlack : 0;
+  if (avail < kMinBlockSize) CantDigest(rb);
+  uint64_t blockSize = std::min<uint64_t>({avail, kMaxBlockSize, size});
+  rb.BlockSize = static_cast<std::size_t>(blockSize);
+  rb.Block = static_cast<uint8_t*>(platform::Current().Allocate(rb.BlockSize + kBlockSlack));
+  if (!rb.Block) CantDigest(rb);
+  rb.Remaining = size;
+  rb.Exhausted = false;
+  if (!Refill(rb)) CantDigest(rb);
+}
+
+void ResetState(ReadBuffer& rb) {
+  rb.Pos = rb.Last = 0;
+  rb.Remaining = 0;
+  rb.Exhausted = false;
+  rb.LineEnd = rb.EndedAtLineFeed = rb.MoreData = false;
+  rb.StartInBuffer = rb.CommentsFollow = rb.HasTitleLine = false;
+}
+
+uint8_t Current(const ReadBuffer& rb) { return rb.Block[rb.Pos]; }
+
+// Moves on one character; nothing moves past the end-of-data mark, and moving on
+// from the last byte of a block reads the next one.
+inline void Advance(ReadBuffer& rb) {
+  if (rb.Pos < rb.Last) {
+    ++rb.Pos;
+    return;
+  }
+  if (rb.Exhausted) return;
+  if (!Refill(rb)) CantDigest(rb);
+}
+
+// The bytes from the current position to the end of the block's data (the
+// end-of-data mark left out).
+std::size_t DataLeftInBlock(const ReadBuffer& rb) {
+  return rb.Exhausted ? rb.Last - rb.Pos : rb.Last - rb.Pos + 1;
+}
+
+// Moves to the next line feed (not past it) or to the end of the data.
+void SkipToLineFeed(ReadBuffer& rb) {
+  for (;;) {
+    std::size_t n = DataLeftInBlock(rb);
+    const void* lf = n ? std::memchr(rb.Block + rb.Pos, kLineFeed, n) : nullptr;
+    if (lf) {
+      rb.Pos = static_cast<std::size_t>(static_cast<const uint8_t*>(lf) - rb.Block);
+      return;
+    }
+    rb.Pos = rb.Last;
+    if (rb.Exhausted) return;
+    Advance(rb);
+  }
+}
+
+// Starts the data again from the first byte of the file.
+void BackToStart(ReadBuffer& rb) {
+  if (rb.StartInBuffer) {
+    rb.Pos = 0;
+    return;
+  }
+  uint64_t size = 0;
+  if (rb.FromMemory) {
+    rb.MemoryPos = 0;
+    size = rb.MemorySize;
+  } else {
+    rb.File.Close();
+    if (rb.File.OpenRead(rb.FileName) != platform::kIoOk) CantDigest(rb);
+    if (rb.File.Size(size) != platform::kIoOk) CantDigest(rb);
+  }
+  rb.Remaining = size;
+  rb.Exhausted = false;
+  if (!Refill(rb)) CantDigest(rb);
+}
+
+}  // namespace
+
+ReaderRules ReaderRules::Grading() { return ReaderRules{}; }
+
+ReaderRules ReaderRules::Checker() {
+  ReaderRules r;
+  r.TitleOnlyAtFirstByte = true;
+  r.GradeLetters = "ABCDF";
+  r.ScoreLetters = "!0123456789Xx";
+  r.EndMarkInAnyField = true;
+  r.KeepProtectedTests = false;
+  r.StudentLimit = 0;
+  r.CommentLimitLine2 = "";
+  r.MemoryLine2 = "Can you give me some more RAM?";
+  return r;
+}
+
+ReadBuffer::~ReadBuffer() { CloseReadBuffer(*this); }
+
+void OpenReadBuffer(ReadBuffer& rb, const std::string& fileName, const ReaderRules& rules) {
+  CloseReadBuffer(rb);
+  ResetState(rb);
+  rb.Rules = rules;
+  rb.FileName = fileName;
+  rb.FromMemory = false;
+  if (rb.File.OpenRead(fileName) != platform::kIoOk) CantDigest(rb);
+  uint64_t size = 0;
+  if (rb.File.Size(size) != platform::kIoOk) CantDigest(rb);
+  SetUpBlock(rb, size);
+}
+
+void OpenReadBufferMemory(ReadBuffer& rb, const uint8_t* data, std::size_t size,
+                          const std::string& name, const ReaderRules& rules) {
+  CloseReadBuffer(rb);
+  ResetState(rb);
+  rb.Rules = rules;
+  rb.FileName = name;
+  rb.FromMemory = true;
+  rb.Memory = data;
+  rb.MemorySize = data ? size : 0;
+  rb.MemoryPos = 0;
+  SetUpBlock(rb, rb.MemorySize);
+}
+
+void CloseReadBuffer(ReadBuffer& rb) {
+  if (rb.File.IsOpen()) rb.File.Close();
+  if (rb.Block) {
+    platform::Current().Release(rb.Block, rb.BlockSize + kBlockSlack);
+    rb.Block = nullptr;
+  }
+  rb.FromMemory = false;
+  rb.Memory = nullptr;
+  rb.MemorySize = rb.MemoryPos = 0;
+}
+
+bool Refill(ReadBuffer& rb) {
+  rb.StartInBuffer = false;
+  std::size_t want;
+  if (rb.Remaining > rb.BlockSize) {
+    want = rb.BlockSize;
+  } else {
+    want = static_cast<std::size_t>(rb.Remaining);
+    rb.Exhausted = true;
+  }
+  std::size_t got = 0;
+  int rc = want ? SourceRead(rb, rb.Block, want, got) : platform::kIoOk;
+  rb.Remaining -= got;
+  bool ok = rc == platform::kIoOk && got == want;
+  if (!ok) rb.Exhausted = true;  // what came is all there is
+  // A Ctrl-Z ends the data: nothing after it is read.
+  if (const void* z = got ? std::memchr(rb.Block, kEndOfData, got) : nullptr) {
+    got = static_cast<std::size_t>(static_cast<const uint8_t*>(z) - rb.Block);
+    rb.Exhausted = true;
+    rb.Remaining = 0;
+  }
+  if (rb.Exhausted) {
+    // Carriage returns at the very end are ignored; the end-of-data mark follows the
+    // last valid byte (at the start of the block when nothing is left).
+    while (got > 0 && rb.Block[got - 1] == kReturn) --got;
+    rb.Block[got] = kEndOfData;
+    rb.Last = got;
+  } else {
+    rb.Last = got - 1;
+  }
+  rb.Pos = 0;
+  return ok;
+}
+
+bool AtEndOfData(const ReadBuffer& rb) { return rb.Exhausted && rb.Pos == rb.Last; }
+
+std::string ReadToken(ReadBuffer& rb) {
+  rb.LineEnd = false;
+  rb.EndedAtLineFeed = false;
+  std::string field;
+  bool quoted = false;
+  for (;;) {
+    uint8_t c = Current(rb);
+    if (AtEndOfData(rb)) break;
+    if (c == ' ' || c == kLineFeed || c == kReturn || c == ',' || c == '/' || c == ';' ||
+        c == '\\')
+      Advance(rb);
+    else
+      break;
+  }
+  bool done = false;
+  while (!done && !AtEndOfData(rb)) {
+    uint8_t c = Current(rb);
+    switch (c) {
+      case '@':
+        SkipToLineFeed(rb);
+        if (!field.empty())
+          done = true;
+        else
+          rb.LineEnd = true;
+        break;
+      case '"':
+        if (quoted) done = true;
+        quoted = !quoted;
+        break;
+      case ',':
+      case '/':
+      case ';':
+      case '\\':
+        if (!quoted) {
+          done = true;
+          break;
+        }
+        if (field.size() < kMaxFieldLength) field += static_cast<char>(c);
+        break;
+      case kLineFeed:
+        rb.EndedAtLineFeed = true;
+        [[fallthrough]];
+      case kReturn:
+        rb.LineEnd = true;
+        done = true;
+        break;
+      default:
+        if (field.size() < kMaxFieldLength) field += static_cast<char>(c);
+        break;
+    }
+    if (!AtEndOfData(rb)) Advance(rb);
+  }
+  rb.MoreData = !AtEndOfData(rb);
+  return field;
+}
+
+std::string ReadLine(ReadBuffer& rb) {
+  std::string line;
+  bool remark = false;
+  for (;;) {
+    if (AtEndOfData(rb)) break;
+    std::size_t n = DataLeftInBlock(rb);
+    const uint8_t* p = rb.Block + rb.Pos;
+    const auto* lf = static_cast<const uint8_t*>(std::memchr(p, kLineFeed, n));
+    std::size_t seg = lf ? static_cast<std::size_t>(lf - p) : n;
+    if (!remark) {
+      const auto* at = static_cast<const uint8_t*>(std::memchr(p, '@', seg));
+      std::size_t take = at ? static_cast<std::size_t>(at - p) : seg;
+      take = std::min(take, kMaxFieldLength - line.size());
+      line.append(reinterpret_cast<const char*>(p), take);
+      if (at) remark = true;
+    }
+    if (lf) {
+      rb.Pos += seg;  // at the line feed
+      Advance(rb);    // which is consumed
+      break;
+    }
+    rb.Pos = rb.Last;
+    if (rb.Exhausted) break;
+    Advance(rb);
+  }
+  while (!line.empty() && line.back() == kReturn) line.pop_back();
+  rb.MoreData = !AtEndOfData(rb);
+  if (line.empty() && remark) return "@";
+  return line;
+}
+
+double ScoreValue(const std::string& field, bool& numeric) {
+  if (field.find_first_of("Xx") != std::string::npos) {
+    numeric = false;
+    return MissingMark;
+  }
+  numeric = true;
+  std::string t;
+  for (char c : field)
+    if (c != '!' && c != '+') t += c;
+  std::size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  std::size_t start = i;
+  if (i < t.size() && t[i] == '-') ++i;
+  auto digits = [&] {
+    std::size_t from = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i - from;
+  };
+  std::size_t whole = digits();
+  std::size_t frac = 0;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    frac = digits();
+  }
+  if (whole == 0 && frac == 0) return 0;
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+    ++i;
+    if (i < t.size() && t[i] == '-') ++i;
+    if (digits() == 0) return 0;
+  }
+  if (i != t.size()) return 0;
+  double value = 0;
+  auto r = std::from_chars(t.data() + start, t.data() + t.size(), value);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(value)) return 0;
+  return value;
+}
+
+void CountingPass(ReadBuffer& rb, ClassData& cls) {
+  const ReaderRules& rules = rb.Rules;
+  cls.TestCount = cls.StudentCount = cls.CommentCount = 0;
+  cls.ProtectedTests.reset();
+  cls.DroppableTests = 0;
+  cls.HasGradeColumn = cls.HasLWColumn = false;
+  cls.ClassMark = ' ';
+  cls.ClassTitle.clear();
+  cls.FractionalScores = cls.BigClass = false;
+
+  rb.StartInBuffer = true;
+  if (!rules.TitleOnlyAtFirstByte)
+    while (!AtEndOfData(rb) && Current(rb) == ' ') Advance(rb);
+  rb.HasTitleLine = !AtEndOfData(rb) && Current(rb) == '*';
+  if (rb.HasTitleLine) cls.ClassTitle = Trim(ReadLine(rb));
+
+  auto next = [&] { return Trim(ReadToken(rb)); };
+  next();  // last name
+  next();  // first name
+  std::string field = next();
+  cls.ClassMark = Starts(field, rules.ScoreLetters) ? '\'' : ' ';
+  next();  // major
+  if (rb.LineEnd) return;  // no grade, no L/W, no tests
+  field = next();
+  if (Starts(field, rules.GradeLetters)) {
+    cls.HasGradeColumn = true;
+    if (!rb.LineEnd) field = next();
+  }
+  if (Starts(field, "LWlw")) {
+    cls.HasLWColumn = true;
+    if (!rb.LineEnd) field = next();
+  }
+  int count = 0, droppable = 0;
+  while (Starts(field, rules.ScoreLetters)) {
+    ++count;
+    if (count > kMaxTests)
+      console::FatalError("More than " + std::to_string(kMaxTests) + " scores.", "Too Many.");
+    if (rules.KeepProtectedTests && field.find_first_of("!+") != std::string::npos)
+      cls.ProtectedTests.set(static_cast<std::size_t>(count));
+    else
+      ++droppable;
+    field = next();
+  }
+  cls.TestCount = count;
+  cls.DroppableTests = droppable == count && count > 0 ? droppable - 1 : droppable;
+}
+
+void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
+  const ReaderRules& rules = rb.Rules;
+  BackToStart(rb);
+  cls.FractionalScores = false;
+  rb.CommentsFollow = false;
+  cls.StudentCount = 0;
+  cls.RawTable = ScoreTable{};
+  for (auto& s : cls.Students) s = StudentRecord{};
+  if (rb.HasTitleLine) ReadLine(rb);
+
+  auto field = [&](FieldKind kind) {
+    std::string raw = ReadToken(rb);
+    if (rules.EndMarkInAnyField && HasEndMark(raw)) rb.CommentsFollow = true;
+    std::string trimmed = Trim(raw);
+    if (events) events->Field(kind, trimmed);
+    return trimmed;
+  };
+
+  while (!rb.CommentsFollow && !AtEndOfData(rb)) {
+    std::string raw = ReadToken(rb);
+    if (HasEndMark(raw)) {
+      rb.CommentsFollow = true;
+      break;
+    }
+    if (!rb.MoreData) break;
+    int count = ++cls.StudentCount;
+    if (rules.StudentLimit > 0 && count > rules.StudentLimit)
+      console::FatalError("More than " + std::to_string(rules.StudentLimit) + " students.",
+                          "Too many.");
+    bool store = count <= kMaxStudents;
+    StudentRecord rec;
+    std::string last = Trim(raw);
+    if (events) {
+      events->StudentBegins(count);
+      events->Field(FieldKind::LastName, last);
+    }
+    rec.LastName = Cut(last, 13);
+    rec.FirstName = Cut(field(FieldKind::FirstName), 13);
+    rec.Class = console::PadRight(field(FieldKind::Class), 2);
+    rec.Major = console::PadRight(field(FieldKind::Major), 4);
+    if (cls.HasGradeColumn) rec.Grade = console::PadRight(field(FieldKind::Grade), 2);
+    if (cls.HasLWColumn) {
+      // The code is the field's second character; a field of one character (or none)
+      // has no code, which shows as a blank.
+      std::string lw = field(FieldKind::LWCode);
+      rec.LWCode = lw.size() >= 2 ? lw[1] : ' ';
+    }
+    for (int t = 1; t <= cls.TestCount; ++t) {
+      bool numeric;
+      double value = ScoreValue(field(FieldKind::Score), numeric);
+      if (store) cls.RawTable[t].Values[count] = value;
+      if (numeric && !cls.FractionalScores && value != std::trunc(value))
+        cls.FractionalScores = true;
+    }
+    if (store) cls.Students[static_cast<std::size_t>(count)] = rec;
+    if (events) events->StudentEnds(count);
+  }
+  cls.BigClass = cls.TestCount * cls.StudentCount > 100;
+}
+
+void CommentsPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
+  const ReaderRules& rules = rb.Rules;
+  cls.CommentCount = 1;
+  cls.Comments[1].clear();
+  // The rest of the line that holds "***" is the first line read; when that field
+  // ended at the line feed, the rest is an empty line.
+  bool restIsEmpty = rb.EndedAtLineFeed;
+  for (;;) {
+    if (events) events->BeforeCommentLine();
+    std::string line;
+    if (restIsEmpty) {
+      restIsEmpty = false;
+    } else {
+      if (AtEndOfData(rb)) break;
+      line = ReadLine(rb);
+    }
+    bool mark = HasEndMark(line);
+    if (line != "@" && !mark) {
+      if (++cls.CommentCount > kMaxComments)
+        console::FatalError("Too Many Comments", rules.CommentLimitLine2);
+      std::size_t start = line.find_first_not_of("\n\r");
+      line = start == std::string::npos ? std::string() : line.substr(start);
+      cls.Comments[static_cast<std::size_t>(cls.CommentCount)] = line;
+      if (events) events->CommentLine(cls.CommentCount, line);
+    }
+    if (mark) break;
+  }
+}
+
+void ReadClassBytes(const std::string& bytes, const std::string& name, ClassData& cls,
+                    const ReaderRules& rules, ReadEvents* events) {
+  ReadBuffer rb;
+  OpenReadBufferMemory(rb, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), name,
+                       rules);
+  CountingPass(rb, cls);
+  ReadingPass(rb, cls, events);
+  if (rb.CommentsFollow) CommentsPass(rb, cls, events);
+  CloseReadBuffer(rb);
+}
+
+}  // namespace grading

@@ -1,0 +1,144 @@
+// The class file reader that the grading program and the checker share: the block
+// buffer, the field and line readers, and the three passes over a class file.
+//
+// How to use it (the grading program's load, between its status messages):
+//
+//   grading::ReadBuffer rb;
+//   grading::OpenReadBuffer(rb, cls.ClassFileName, grading::ReaderRules::Grading());
+//   grading::CountingPass(rb, cls);   // title and column layout of the first student
+//   grading::ReadingPass(rb, cls);    // students and cls.RawTable (values 1..StudentCount
+//                                     // of columns 1..TestCount; MissingMark for X)
+//   if (rb.CommentsFollow) grading::CommentsPass(rb, cls);   // cls.Comments 1..CommentCount
+//   grading::CloseReadBuffer(rb);
+//
+// Every failure (no memory, a short block read, the 28th score, the 51st student, the
+// 61st comment) ends the program through console::FatalError with its two lines, so
+// the calls above either succeed or do not come back. The reader fills only the items
+// named in ClassData's comments as "as read" ones: StudentCount, TestCount,
+// CommentCount, Comments, Students, RawTable, ClassTitle, HasGradeColumn,
+// HasLWColumn, ClassMark, ProtectedTests, DroppableTests, FractionalScores, BigClass.
+// CommentRows, labels, headings and dates are the loader's.
+//
+// The checker passes ReaderRules::Checker() and a ReadEvents object that is told of
+// every student and field as it is read, so it can list them as they come.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "grading/class_data.h"
+#include "platform/dos_file.h"
+
+namespace grading {
+
+constexpr std::size_t kMaxBlockSize = 20480;
+constexpr std::size_t kBlockSlack = 16;   // room behind the block for the end-of-data mark
+constexpr std::size_t kMinBlockSize = 128;
+constexpr uint8_t kEndOfData = 26;        // Ctrl-Z
+constexpr std::size_t kMaxFieldLength = 80;
+
+// What differs between the grading program's reading of a class file and the
+// checker's.
+struct ReaderRules {
+  // The title line needs an asterisk as the very first byte of the file (else: as
+  // the first byte that is not a blank).
+  bool TitleOnlyAtFirstByte = false;
+  // A grade field begins with one of these; a score field with one of ScoreLetters.
+  std::string GradeLetters = "ABCDEFI";
+  std::string ScoreLetters = "!+0123456789Xx";
+  // "***" ends the students in any field (the student being read is still read whole),
+  // not only in a last-name field.
+  bool EndMarkInAnyField = false;
+  // Scores marked "!" or "+" on the first student protect their test.
+  bool KeepProtectedTests = true;
+  // A student past this many ends the program; 0: no limit (students past
+  // kMaxStudents are counted and reported through ReadEvents, not stored).
+  int StudentLimit = kMaxStudents;
+  std::string CommentLimitLine2 = "Can't have more than 60";
+  std::string MemoryLine2 = "Can you give me more RAM?";
+
+  static ReaderRules Grading();
+  static ReaderRules Checker();
+};
+
+enum class FieldKind { LastName, FirstName, Class, Major, Grade, LWCode, Score };
+
+// Told of what the passes read, in file order. Every method does nothing by default.
+class ReadEvents {
+ public:
+  virtual ~ReadEvents() = default;
+  // A last-name field has been read and the student counted (count = StudentCount,
+  // which may pass kMaxStudents under the checker's rules).
+  virtual void StudentBegins(int /*count*/) {}
+  // Each field of the student, last name first, trimmed but not cut or padded.
+  virtual void Field(FieldKind /*kind*/, const std::string& /*trimmed*/) {}
+  virtual void StudentEnds(int /*count*/) {}
+  // Before each line of the comments pass is read.
+  virtual void BeforeCommentLine() {}
+  // A comment line counted as comment number `count` (2 and on).
+  virtual void CommentLine(int /*count*/, const std::string& /*line*/) {}
+};
+
+// The reader's state; it exists only while a file is read.
+struct ReadBuffer {
+  ReadBuffer() = default;
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+  ~ReadBuffer();  // gives the block back and closes the file if that was not done
+
+  ReaderRules Rules;
+  std::string FileName;  // for the "Can't digest " line
+  platform::DosFile File;
+  // A reader over bytes in memory instead of a file (tests, fuzzing, benchmarks).
+  bool FromMemory = false;
+  const uint8_t* Memory = nullptr;
+  std::size_t MemorySize = 0;
+  std::size_t MemoryPos = 0;
+
+  uint8_t* Block = nullptr;   // BlockSize + kBlockSlack bytes from the platform's heap
+  std::size_t BlockSize = 0;  // at most kMaxBlockSize
+  std::size_t Pos = 0;        // the current position in the block
+  std::size_t Last = 0;       // the last valid byte of the block
+  uint64_t Remaining = 0;     // bytes of the file not yet read
+  bool Exhausted = false;     // the whole file has been read
+  bool LineEnd = false;       // the end-of-line mark of the last field
+  bool EndedAtLineFeed = false;  // the last field ended at (and consumed) a line feed
+  bool MoreData = false;      // the current position is not the end of the data
+  bool StartInBuffer = false; // the block still holds the start of the file
+  bool CommentsFollow = false;   // a field holding "***" was read
+  bool HasTitleLine = false;
+};
+
+// Sets up the buffer over the named file and reads the first block; a failure ends
+// the program ("Can't digest " and the name, and the rules' memory line).
+void OpenReadBuffer(ReadBuffer& rb, const std::string& fileName, const ReaderRules& rules);
+// The same over bytes in memory, which must stay valid while the buffer is used.
+void OpenReadBufferMemory(ReadBuffer& rb, const uint8_t* data, std::size_t size,
+                          const std::string& name, const ReaderRules& rules);
+void CloseReadBuffer(ReadBuffer& rb);
+
+// Reads the next block; false when fewer bytes came than were asked for.
+bool Refill(ReadBuffer& rb);
+// The current character is the end-of-data mark.
+bool AtEndOfData(const ReadBuffer& rb);
+// The next field (untrimmed, at most 80 characters); sets LineEnd and MoreData.
+std::string ReadToken(ReadBuffer& rb);
+// The rest of the current line (at most 80 characters, "@" for a pure remark line).
+std::string ReadLine(ReadBuffer& rb);
+
+// The three passes. The counting pass also resets what the others fill.
+void CountingPass(ReadBuffer& rb, ClassData& cls);
+void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events = nullptr);
+void CommentsPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events = nullptr);
+
+// The whole read of a class file in memory: the three passes (for tests and fuzzing).
+void ReadClassBytes(const std::string& bytes, const std::string& name, ClassData& cls,
+                    const ReaderRules& rules, ReadEvents* events = nullptr);
+
+// A score field (trimmed) as a value: MissingMark when it holds an X, else the number
+// it spells after "!" and "+" are removed, 0 when it spells none. `numeric` tells
+// whether it was not a missing mark.
+double ScoreValue(const std::string& field, bool& numeric);
+
+}  // namespace grading

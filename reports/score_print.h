@@ -1,0 +1,28 @@
+// The printed score tables: heading and separator lines, the page header, one row per
+// student, and below the table the comments or the weighting in force.
+#pragma once
+
+#include <string>
+
+#include "grading/score_table.h"
+
+namespace reports {
+
+struct ScorePrintState {
+  std::string HeadingLine;    // at most 150, built at each load
+  std::string SeparatorLine;  // at most 150
+  int LineCount = 0;          // lines on the current page, from the page header on
+  bool CommentsPage = false;
+};
+extern ScorePrintState ScorePrint;
+
+// Builds HeadingLine and SeparatorLine from the print layout (at each load).
+void BuildHeadings();
+// Prints one table with its averages-or-totals column; nothing when the printer check fails.
+void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColumn& averages);
+void PrintPageHeader();
+std::string TableDescription();
+void PrintWeighting();
+void PrintComments();
+
+}  // namespace reports

@@ -281,7 +281,7 @@ TEST_F(MenusTest, LeavingThePrinterMenuWritesAllCodesBackWithPadding) {
 TEST_F(MenusTest, RecordingPatchesTheSuiteFilesAndReportsEachOnItsRow) {
   WriteFile("BRAX.EXE", SuiteFile(32768, 100));      // searched from its start
   WriteFile("BRROSTER.EXE", SuiteFile(40000, 100));  // from its middle: block not found
-  WriteFile("BRINST.EXE", SuiteFile(40000, 30000));  // from its middle: found
+  WriteFile("brinst", SuiteFile(40000, 30000));      // host name; from its middle: found
   std::string roster = ReadFile("BRROSTER.EXE");
   fake.TypeText("S");
   F(4);       // PlainAttr 2 -> 3
@@ -297,7 +297,7 @@ TEST_F(MenusTest, RecordingPatchesTheSuiteFilesAndReportsEachOnItsRow) {
   expected.EliteStart = console::PrinterCode{3, {27, 77, 9, 255, 255, 255, 255, 255}};
   std::string body = BlockBytes(expected).substr(7);
   EXPECT_EQ(BodyAt("BRAX.EXE", 100), body);
-  EXPECT_EQ(BodyAt("BRINST.EXE", 30000), body);
+  EXPECT_EQ(BodyAt("brinst", 30000), body);
   EXPECT_EQ(ReadFile("BRROSTER.EXE"), roster);
 
   EXPECT_EQ(RowText(7).substr(17, 39), "BRAX.EXE successfully reconfigured     ");

@@ -1,0 +1,24 @@
+// Code page 437, the PC's character set, and Unicode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::terminal {
+
+// The Unicode character a terminal shows for a code page 437 byte: all 256 codes,
+// 0x00 as a blank, 0x01-0x1F and 0x7F as the PC's glyphs (smileys, arrows, the house).
+char32_t Cp437ToUnicode(uint8_t code);
+
+// The same character in UTF-8 (1 to 3 bytes), appended to `out`.
+void AppendCp437AsUtf8(uint8_t code, std::string& out);
+
+// The code page 437 byte of a typed Unicode character, or -1 when the code page has
+// none. Typed characters never become control codes: the glyphs of 0x01-0x1F and 0x7F
+// are not mapped back.
+int UnicodeToCp437(char32_t ch);
+
+// Appends the UTF-8 form of a Unicode character.
+void AppendUtf8(char32_t ch, std::string& out);
+
+}  // namespace platform::terminal

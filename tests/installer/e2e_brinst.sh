@@ -11,7 +11,8 @@ programs=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tmux_helpers.sh"
 
-work=$(mktemp -d /tmp/brinst-e2e.XXXXXX)
+# A short folder name, so that the messages showing it fit on their rows.
+work=$(mktemp -d /tmp/bi.XXXX)
 trap 'cleanup_tmux; rm -rf "$work"' EXIT
 
 # A folder holding copies of the executables, BRCHECK left out when asked.
@@ -39,7 +40,7 @@ EOF
 }
 
 # --- 1. Record colours and a code -----------------------------------------------------
-folder=$work/suite
+folder=$work/s
 fill_folder "$folder" brcheck
 start_pane rec "$folder" "exec ./brinst"
 wait_for rec "Main Menu"
@@ -65,8 +66,9 @@ for p in "${programs[@]}"; do
   dos=$(echo "$p" | tr a-z A-Z).EXE
   grep -qF "$dos successfully reconfigured" <<<"$screen" || fail "no success message for $dos"
 done
-grep -qE "BRCHECK.EXE not on C:\\\\TMP\\\\BRINST-E2E\\.[A-Z0-9]+\\\\SUITE --Can't find it\\." <<<"$screen" ||
-  fail "no missing-file message for BRCHECK.EXE"
+dos_folder=$(echo "C:$folder" | tr a-z/ 'A-Z\\')
+grep -qF "BRCHECK.EXE not on $dos_folder --Can't find it." <<<"$screen" ||
+  { echo "$screen"; fail "no missing-file message for BRCHECK.EXE"; }
 
 expected_block=$(python3 - <<'EOF'
 codes = [[27, 83, 0], [27, 84], [15], [18], [27, 77, 9], [27, 80], [], [], [12]]
@@ -106,6 +108,20 @@ done
 echo "new colours: ok"
 
 # --- 3. SIGKILL while recording --------------------------------------------------------
+# All four files, so that a kill can fall between two of them: a program not built
+# yet is stood in for by a copy of brinst, which carries the same block.
+for p in brax brcheck brroster; do
+  if [[ " ${programs[*]} " != *" $p "* ]]; then
+    cp -p "$bin/brinst" "$work/$p"
+    programs+=("$p")
+  fi
+done
+source_of() { if [ -e "$bin/$1" ]; then echo "$bin/$1"; else echo "$work/$1"; fi; }
+fill_folder() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  for p in "${programs[@]}"; do cp -p "$(source_of "$p")" "$1/$p"; done
+}
 # Reference: what a whole recording of this change gives.
 ref=$work/ref
 fill_folder "$ref"
@@ -118,8 +134,9 @@ keys refrun R
 wait_for refrun "That's it."
 wait_dead refrun >/dev/null
 
-mixed=0 unchanged=0 patched=0
-for delay in 0 0.001 0.002 0.004 0.006 0.008 0.01 0.015 0.02 0.03 0.05 0.08 0.12; do
+mixed=0 unchanged=0 patched=0 midwrite=0
+for delay in 0 0.002 0.004 0.005 0.006 0.007 0.008 0.009 0.01 0.011 0.012 0.013 0.014 0.016 \
+  0.018 0.02 0.025 0.03 0.04 0.06 0.1; do
   kill_dir=$work/kill
   fill_folder "$kill_dir"
   start_pane k "$kill_dir" "exec ./brinst"
@@ -134,9 +151,11 @@ for delay in 0 0.001 0.002 0.004 0.006 0.008 0.01 0.015 0.02 0.03 0.05 0.08 0.12
   kill -KILL "$pid" 2>/dev/null || true
   wait_dead k >/dev/null
   T kill-window -t k
+  # A copy left beside a file shows that the kill came while that file was written.
+  if compgen -G "$kill_dir/.*.brinst-new" >/dev/null; then midwrite=$((midwrite + 1)); fi
   states=""
   for p in "${programs[@]}"; do
-    if cmp -s "$kill_dir/$p" "$bin/$p"; then
+    if cmp -s "$kill_dir/$p" "$(source_of "$p")"; then
       states+="u"
     elif cmp -s "$kill_dir/$p" "$ref/$p"; then
       states+="p"
@@ -156,4 +175,5 @@ for delay in 0 0.001 0.002 0.004 0.006 0.008 0.01 0.015 0.02 0.03 0.05 0.08 0.12
   wait_for s "Main Menu"
   T kill-window -t s
 done
-echo "killed runs: $unchanged unchanged, $mixed part-way, $patched complete: ok"
+echo "killed runs: $unchanged unchanged, $mixed part-way, $patched complete," \
+  "$midwrite of them while a file was being written: ok"

@@ -31,7 +31,9 @@ TEST_F(BuiltExecutablesTest, EachBlockIsFoundFromTheSearchStartAndPatchedInPlace
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(original.find(Marker(), at + 1), std::string::npos) << "a second marker";
     EXPECT_EQ(original.substr(at, 93), BlockBytes(console::ShippedConfig()));
-    if (original.size() > 32768) EXPECT_GE(at, original.size() / 2);
+    if (original.size() > 32768) {
+      EXPECT_GE(at, original.size() / 2);
+    }
 
     WriteFile(name, original);
     int32_t size = installer::FileSizeOf(name);

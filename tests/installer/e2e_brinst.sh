@@ -42,7 +42,7 @@ EOF
 # --- 1. Record colours and a code -----------------------------------------------------
 folder=$work/s
 fill_folder "$folder" brcheck
-start_pane rec "$folder" "exec ./brinst"
+start_pane rec "$folder" "$(with_status "$work/rc.rec" ./brinst)"
 wait_for rec "Main Menu"
 wait_for rec "Printer Control Symbols"
 keys rec S
@@ -59,7 +59,7 @@ keys rec Escape
 keys rec R
 wait_for rec "That's it."
 screen=$(screen_of rec)
-status=$(wait_dead rec)
+status=$(wait_status "$work/rc.rec")
 [ "$status" = 0 ] || fail "brinst ended with $status"
 for p in "${programs[@]}"; do
   [ "$p" = brcheck ] && continue
@@ -88,7 +88,7 @@ echo "recorded: ok"
 # --- 2. The programs start in the new colours -------------------------------------------
 # Cyan foreground (BIOS 3) in the 16 ANSI colours or the exact CGA colour.
 cyan='(\[[0-9;]*36[;m]|38;2;0;170;170)'
-start_pane again "$folder" "exec ./brinst"
+start_pane again "$folder" "$(with_status "$work/rc.again" ./brinst)"
 wait_for again "Main Menu"
 colours=$(colours_of again)
 grep -qE "$cyan" <<<"$colours" || fail "brinst does not show the new plain colour"
@@ -97,7 +97,7 @@ wait_for again "Printer Configuration Menu"
 wait_for again "27,77,9"
 keys again Escape
 keys again Escape
-wait_dead again >/dev/null
+[ "$(wait_status "$work/rc.again")" = 0 ] || fail "brinst did not end with 0"
 for p in brax brroster; do
   [[ " ${programs[*]} " == *" $p "* ]] || continue
   start_pane "run-$p" "$folder" "exec ./$p"
@@ -132,7 +132,7 @@ keys refrun F4
 keys refrun Escape
 keys refrun R
 wait_for refrun "That's it."
-wait_dead refrun >/dev/null
+wait_dead refrun
 
 mixed=0 unchanged=0 patched=0 midwrite=0
 for delay in 0 0.002 0.004 0.005 0.006 0.007 0.008 0.009 0.01 0.011 0.012 0.013 0.014 0.016 \
@@ -149,7 +149,7 @@ for delay in 0 0.002 0.004 0.005 0.006 0.007 0.008 0.009 0.01 0.011 0.012 0.013 
   T send-keys -t k R
   sleep "$delay"
   kill -KILL "$pid" 2>/dev/null || true
-  wait_dead k >/dev/null
+  wait_dead k
   T kill-window -t k
   # A copy left beside a file shows that the kill came while that file was written.
   if compgen -G "$kill_dir/.*.brinst-new" >/dev/null; then midwrite=$((midwrite + 1)); fi

@@ -44,17 +44,28 @@ wait_for() {
   fail "\"$text\" did not show in $name"
 }
 
-# wait_gone NAME: until the pane's command has ended; prints its exit status.
+# wait_dead NAME: until the pane's command has ended. (Its exit status is not taken
+# from tmux, which may never learn it when started from a test runner that blocks
+# SIGCHLD; with_status below writes it to a file.)
 wait_dead() {
   local name=$1 limit=${2:-10} i
   for ((i = 0; i < limit * 20; i++)); do
-    if [ "$(T display -p -t "$name" '#{pane_dead}')" = 1 ]; then
-      T display -p -t "$name" '#{pane_dead_status}'
-      return 0
-    fi
+    [ "$(T display -p -t "$name" '#{pane_dead}')" = 1 ] && return 0
     sleep 0.05
   done
   fail "$name did not end"
+}
+
+# with_status FILE COMMAND: the command line that runs the rest and writes its exit status.
+with_status() { local file=$1; shift; echo "$*; echo \$? > $file"; }
+# wait_status FILE: the exit status written by a with_status command line.
+wait_status() {
+  local file=$1 i
+  for ((i = 0; i < 200; i++)); do
+    if [ -s "$file" ]; then cat "$file"; return 0; fi
+    sleep 0.05
+  done
+  fail "no exit status in $file"
 }
 
 keys() { local name=$1; shift; T send-keys -t "$name" "$@"; sleep 0.15; }

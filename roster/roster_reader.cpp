@@ -1,0 +1,331 @@
+// The roster maker's choice of the class file and of the output, and its own reader
+// of the class file: a text file read character by character, which knows less
+// than the grading program's reader and follows a few rules of its own.
+#include <string>
+
+#include "console/config_block.h"
+#include "console/files.h"
+#include "console/frame.h"
+#include "console/keyboard.h"
+#include "console/printer.h"
+#include "console/screen.h"
+#include "console/text.h"
+#include "roster/roster.h"
+
+namespace roster {
+namespace {
+
+constexpr char kCtrlZ = 26;
+// The size of a text file's buffer.
+constexpr std::size_t kTextBlock = 128;
+
+std::string Cut(const std::string& text, std::size_t max) {
+  return text.size() > max ? text.substr(0, max) : text;
+}
+
+// Characters passed over before a field.
+bool IsLeadSeparator(char ch) {
+  return ch == '\n' || ch == '\r' || ch == ' ' || ch == ',' || ch == '/' || ch == ';' ||
+         ch == '\\';
+}
+
+// Characters that end a field outside quotes.
+bool EndsField(char ch) {
+  return ch == '\r' || ch == ',' || ch == '/' || ch == ';' || ch == '\\';
+}
+
+std::string Trimmed(const std::string& text) {
+  return console::TrimChars(Cut(text, kMaxField), console::TrimSet());
+}
+
+// --- The class file as a text file ---------------------------------------------------
+
+RosterText& Text() { return Roster.Text; }
+
+// True at the end of the data: the end of the file, or a Ctrl-Z.
+bool TextEof() {
+  RosterText& t = Text();
+  if (t.Pos >= t.Buffer.size() && !t.AtEnd) {
+    t.Buffer.assign(kTextBlock, '\0');
+    std::size_t got = 0;
+    int code = t.File.Read(t.Buffer.data(), kTextBlock, got);
+    if (code != platform::kIoOk) console::RunTimeError(code);
+    t.Buffer.resize(got);
+    t.Pos = 0;
+    if (got == 0) t.AtEnd = true;
+  }
+  if (t.Pos >= t.Buffer.size()) return true;
+  if (t.Buffer[t.Pos] == kCtrlZ) {
+    t.AtEnd = true;
+    return true;
+  }
+  return false;
+}
+
+// The next character; only called when TextEof() is false.
+char TextGet() { return Text().Buffer[Text().Pos++]; }
+char TextPeek() { return Text().Buffer[Text().Pos]; }
+
+// Only a carriage return ends a line here.
+bool TextEoln() { return TextEof() || TextPeek() == '\r'; }
+
+// The rest of the line: up to the carriage return, of which the first 80 characters
+// are kept; the carriage return and a line feed right after it are consumed.
+std::string ReadRosterLine() {
+  std::string line;
+  while (!TextEof()) {
+    char ch = TextGet();
+    if (ch == '\r') {
+      if (!TextEof() && TextPeek() == '\n') TextGet();
+      break;
+    }
+    if (line.size() < kMaxField) line += ch;
+  }
+  return line;
+}
+
+// The name without its drive and folders.
+std::string BareName(const std::string& name) {
+  std::string bare = name;
+  auto slash = bare.rfind('\\');
+  if (slash != std::string::npos) bare = bare.substr(slash + 1);
+  auto colon = bare.rfind(':');
+  if (colon != std::string::npos) bare = bare.substr(colon + 1);
+  return bare;
+}
+
+// --- The file choice -----------------------------------------------------------------
+
+// A name written as a host path (from the root, with "/") in DOS form, as the
+// arguments come: otherwise trimming would take its first slash away.
+std::string DosForm(const std::string& name) {
+  if (name.empty() || name[0] != '/') return name;
+  std::string dos = "C:" + name;
+  for (char& ch : dos)
+    if (ch == '/') ch = '\\';
+  return dos;
+}
+
+// The class file and output file named on the command line. An argument holding a
+// double quote names the output file (the text up to the next double quote; none
+// when the quote is not closed); any other argument names the class file.
+void TakeCommandLine(std::string& className, std::string& outputName) {
+  for (const std::string& arg : Roster.CommandLine) {
+    auto quote = arg.find('"');
+    if (quote == std::string::npos) {
+      className = arg;
+      continue;
+    }
+    std::string rest = arg.substr(quote + 1);
+    auto close = rest.find('"');
+    outputName = close == std::string::npos ? std::string() : DosForm(rest.substr(0, close));
+  }
+  outputName = Trimmed(outputName);
+  if (!outputName.empty()) {
+    // See at once whether the file can be made; if not, the roster goes to the printer.
+    platform::DosFile probe;
+    if (probe.Create(outputName) != platform::kIoOk)
+      outputName.clear();
+    else
+      probe.Close();
+  }
+}
+
+std::string AskForName() {
+  const console::ConfigRecord& c = console::ConfigBlock;
+  console::WriteCentred("What file do you want?", 9, c.PlainAttr, 60);
+  console::GotoXY(30, 12);
+  std::string name = console::InputLine(40);
+  console::HideCursor();
+  return DosForm(console::TrimChars(name, console::CharSet()));
+}
+
+}  // namespace
+
+bool RosterOpen(const std::string& name) {
+  RosterClose();
+  if (Text().File.OpenRead(name) != platform::kIoOk) return false;
+  RosterRewind();
+  return true;
+}
+
+void RosterRewind() {
+  RosterText& t = Text();
+  int code = t.File.Seek(0);
+  if (code != platform::kIoOk) console::RunTimeError(code);
+  t.Buffer.clear();
+  t.Pos = 0;
+  t.AtEnd = false;
+}
+
+void RosterClose() {
+  RosterText& t = Text();
+  if (t.File.IsOpen()) t.File.Close();
+  t.Buffer.clear();
+  t.Pos = 0;
+  t.AtEnd = false;
+}
+
+bool ChooseRosterFile() {
+  const console::ConfigRecord& c = console::ConfigBlock;
+  console::DrawBackdrop();
+  console::PutScreen(console::Frame.WorkImage);
+
+  bool fromCommandLine = !Roster.CommandLine.empty();
+  std::string outputName;
+  bool opened = false;
+  for (;;) {
+    std::string name;
+    if (fromCommandLine) {
+      TakeCommandLine(name, outputName);
+      fromCommandLine = false;
+    } else {
+      name = AskForName();
+    }
+    name = console::UpperStr(Trimmed(name));
+    outputName = console::UpperStr(Trimmed(outputName));
+    console::WriteCentred("", 9, c.PlainAttr, 60);
+    console::WriteCentred("", 7, c.PlainAttr, 60);
+
+    if (name == std::string(1, console::kEsc)) break;
+    if (name.empty()) continue;
+
+    std::string found = name;
+    if (console::FindOnPath(found) && RosterOpen(found)) {
+      Roster.ClassFileName = Cut(found, kMaxField);
+      opened = true;
+      break;
+    }
+    console::AlertStart();
+    console::WriteCentred("Can't find " + name, 7, c.PlainAttr, 60);
+    console::WriteCentred("", 12, c.PlainAttr, 60);
+    console::AlertFinish();
+  }
+
+  console::OutputState& out = console::Output;
+  if (!outputName.empty()) {
+    out.OutputFileName = outputName;
+    out.OutputToPrinter = false;
+    Roster.OutputLine = Cut("Output will go to " + outputName, 60);
+  } else {
+    out.OutputFileName = "Prn";
+    out.OutputToPrinter = true;
+    Roster.OutputLine = "Output will go to printer";
+  }
+  console::WriteCentred("", 9, c.PlainAttr, 60);
+  console::WriteCentred("", 19, c.PlainAttr, 60);
+  if (opened) console::WriteCentred("Getting " + Roster.ClassFileName, 12, c.BlinkAttr, 60);
+  return opened;
+}
+
+// --- The reader ----------------------------------------------------------------------
+
+std::string ReadRosterField() {
+  std::string field;
+  bool endedLine = false;
+  if (!TextEof()) {
+    char ch = 0;
+    bool started = false;
+    // Pass over separators and over remark lines: an at sign where a field would
+    // begin, with more on its line, makes the rest of the line a remark.
+    while (!TextEof()) {
+      ch = TextGet();
+      if (IsLeadSeparator(ch)) continue;
+      if (ch == '@' && !TextEoln()) {
+        ReadRosterLine();
+        continue;
+      }
+      started = true;
+      break;
+    }
+    if (started) {
+      bool quoted = false;
+      for (;;) {
+        if (ch == '"') {
+          if (quoted) break;
+          quoted = true;
+        } else if (!quoted && EndsField(ch)) {
+          endedLine = ch == '\r';
+          break;
+        } else if (field.size() < kMaxField) {
+          field += ch;
+        }
+        if (TextEof()) break;
+        ch = TextGet();
+      }
+    }
+    // The line feed of the line end goes with the carriage return.
+    if (endedLine && !TextEof() && TextPeek() == '\n') TextGet();
+  }
+  Roster.FieldEndedLine = endedLine;
+  if (TextEof()) Roster.MoreData = false;
+  return field;
+}
+
+void ReadRosterHeader() {
+  RosterRewind();
+  std::string first = console::TrimChars(ReadRosterLine(), console::CharSet());
+  Roster.HasTitleLine = !first.empty() && first[0] == '*';
+  if (Roster.HasTitleLine) {
+    Roster.RosterTitle = Cut("Class: " + first.substr(1), kMaxField);
+  } else {
+    Roster.RosterTitle = Cut("File: " + BareName(Roster.ClassFileName), kMaxField);
+    RosterRewind();
+  }
+
+  for (int i = 0; i < 4; ++i) ReadRosterField();  // last name, first name, class, major
+  Roster.HasGradeColumn = false;
+  Roster.HasLWColumn = false;
+  if (!Roster.FieldEndedLine) {
+    std::string field = Trimmed(ReadRosterField());
+    auto firstIs = [&](const std::string& set) {
+      return !field.empty() && set.find(field[0]) != std::string::npos;
+    };
+    if (firstIs("ABCDF")) {
+      Roster.HasGradeColumn = true;
+      if (!Roster.FieldEndedLine) field = Trimmed(ReadRosterField());
+    }
+    if (firstIs("LWlw")) {
+      Roster.HasLWColumn = true;
+      if (!Roster.FieldEndedLine) field = Trimmed(ReadRosterField());
+    }
+    while (firstIs("!0123456789Xx")) {
+      if (++Roster.TestCount > kMaxTests)
+        console::FatalError("More than " + std::to_string(kMaxTests) + " scores.", "Too Many.");
+      field = Trimmed(ReadRosterField());
+    }
+  }
+  RosterRewind();
+}
+
+void ReadRosterStudents() {
+  RosterRewind();
+  Roster.MoreData = !TextEof();
+  if (Roster.HasTitleLine) {
+    ReadRosterLine();
+    // Remark lines right after the title go whole.
+    while (!TextEof() && TextPeek() == '@') ReadRosterLine();
+  }
+  while (Roster.MoreData && !TextEof()) {
+    std::string field = ReadRosterField();
+    if (field.find("***") != std::string::npos) break;
+    if (!Roster.MoreData) break;  // a field that ran to the end of the file is no student
+    if (++Roster.StudentCount > kMaxStudents)
+      console::FatalError("More than " + std::to_string(kMaxStudents) + " students.",
+                          "Too many.");
+    StudentRecord s;
+    s.LastName = Cut(Trimmed(field), 13);
+    s.FirstName = Cut(Trimmed(ReadRosterField()), 13);
+    s.Class = console::PadRight(Trimmed(ReadRosterField()), 2);
+    s.Major = console::PadRight(Trimmed(ReadRosterField()), 4);
+    if (Roster.HasGradeColumn) s.Grade = console::PadRight(Trimmed(ReadRosterField()), 2);
+    if (Roster.HasLWColumn) {
+      std::string lw = Trimmed(ReadRosterField());
+      s.LWCode = lw.size() >= 2 ? lw[1] : 0;
+    }
+    for (int t = 0; t < Roster.TestCount; ++t) ReadRosterField();
+    Roster.Students.push_back(s);
+  }
+}
+
+}  // namespace roster

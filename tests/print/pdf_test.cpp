@@ -1,0 +1,194 @@
+// Report streams through the real brprint into PDF files, read back with poppler's
+// pdftotext: the text, where it stands, how wide it is, and the pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "process_helpers.h"
+#include "report_streams.h"
+
+namespace {
+
+using proc::Lines;
+using proc::TempDir;
+using proc::Word;
+
+// Renders a stream and returns the PDF's words, page by page.
+std::vector<proc::WordPage> Render(const TempDir& dir, const std::string& stream,
+                                   const std::string& flags = "") {
+  proc::WriteFile(dir / "report.prn", stream);
+  int rc = proc::Run(dir, proc::Brprint() + " " + flags + " -o " + proc::Quote((dir / "out.pdf").string()) +
+                              " " + proc::Quote((dir / "report.prn").string()));
+  EXPECT_EQ(rc, 0);
+  return proc::Words(dir, dir / "out.pdf");
+}
+
+// The right edges of the words of a line that end in a column bar.
+std::vector<double> BarEdges(const std::vector<Word>& line) {
+  std::vector<double> edges;
+  for (const Word& w : line) {
+    if (!w.text.empty() && w.text.back() == '|') edges.push_back(w.xMax);
+  }
+  return edges;
+}
+
+void ExpectSameEdges(const std::vector<double>& a, const std::vector<double>& b, const std::string& what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 0.05) << what << " bar " << i;
+}
+
+// No character of a printer code (ESC and its letters, SI, DC2, FF) may reach the page.
+void ExpectNoCodes(const std::vector<proc::WordPage>& pages) {
+  for (const auto& page : pages) {
+    for (const Word& w : page) {
+      for (unsigned char c : w.text) EXPECT_GE(c, 0x20) << w.text;
+    }
+  }
+}
+
+TEST(PdfReports, EliteTable) {
+  TempDir dir;
+  auto pages = Render(dir, streams::ScoreTable(10, 9));
+  ASSERT_EQ(pages.size(), 1u);
+  ExpectNoCodes(pages);
+  auto lines = Lines(pages[0]);
+  // The title, class and description lines read exactly: no "P", "M" or other letter
+  // of the codes in front of them.
+  EXPECT_EQ(proc::Joined(lines[0]), "BRAX 3:05 pm, 1/5/90");
+  EXPECT_EQ(proc::Joined(lines[1]), "Class: Biology 101, Fall term (1/5/90)");
+  EXPECT_EQ(proc::Joined(lines[2]), "Unweighted");
+  EXPECT_EQ(proc::Joined(lines[3]), "NAME CLS| MAJ | #1| #2| #3| #4| #5| #6| #7| #8| #9| Tot |");
+  EXPECT_EQ(proc::Joined(lines[5]).rfind("Abbott, Ann '90| BIO | 0| 11| 22|", 0), 0u);
+  EXPECT_EQ(proc::Joined(lines.back()), "Lab reports count twice.");
+  // Every row puts its bars where the heading has them.
+  std::vector<double> heading = BarEdges(lines[3]);
+  int rows = 0;
+  for (const auto& line : lines) {
+    if (BarEdges(line).size() > 1 && line[0].text != "NAME") {
+      ExpectSameEdges(BarEdges(line), heading, proc::Joined(line));
+      ++rows;
+    }
+  }
+  EXPECT_EQ(rows, 10);
+  // Pitches: the title condensed, the class line pica, the table elite.
+  EXPECT_NEAR(lines[0][0].CharWidth(), 72.0 * 7 / 120, 0.01);
+  EXPECT_NEAR(lines[1][0].CharWidth(), 7.2, 0.01);
+  EXPECT_NEAR(lines[3][0].CharWidth(), 6.0, 0.01);
+  // The title ends at column 130 of the condensed line, the first name of the table
+  // starts after the 6-space elite margin, 1/4 inch from the edge of the sheet.
+  EXPECT_NEAR(lines[0].back().xMax, 18 + 130 * 72.0 * 7 / 120, 0.05);
+  EXPECT_NEAR(lines[3][0].xMin, 18 + 6 * 6.0, 0.05);
+  // Lines 6 lines to the inch.
+  EXPECT_NEAR(lines[1][0].yMax - lines[0][0].yMax, 12, 0.05);
+}
+
+TEST(PdfReports, CondensedTableIsNarrower) {
+  TempDir dir, dir2;
+  auto elite = Render(dir, streams::ScoreTable(6, 9));
+  auto condensed = Render(dir2, streams::ScoreTable(6, 12));
+  ASSERT_EQ(condensed.size(), 1u);
+  ExpectNoCodes(condensed);
+  auto eLines = Lines(elite[0]), cLines = Lines(condensed[0]);
+  EXPECT_EQ(proc::Joined(cLines[3]),
+            "NAME CLS| MAJ | #1| #2| #3| #4| #5| #6| #7| #8| #9| #10| #11| #12| Tot |");
+  EXPECT_NEAR(cLines[3][0].CharWidth(), 72.0 * 7 / 120, 0.01);
+  std::vector<double> heading = BarEdges(cLines[3]);
+  for (size_t i = 5; i < cLines.size(); ++i) {
+    if (BarEdges(cLines[i]).size() > 1) ExpectSameEdges(BarEdges(cLines[i]), heading, proc::Joined(cLines[i]));
+  }
+  // The same name, the same 23 characters: narrower in condensed print, and the
+  // whole 12-test row ends left of the 9-test elite one.
+  EXPECT_LT(cLines[5][0].xMax - cLines[5][0].xMin, (eLines[5][0].xMax - eLines[5][0].xMin) * 0.75);
+  EXPECT_LT(BarEdges(cLines[5]).back(), BarEdges(eLines[5]).back());
+  EXPECT_NEAR(cLines[3][0].xMin, 18 + 9 * 72.0 * 7 / 120, 0.05);
+}
+
+TEST(PdfReports, FormFeedStartsANewPage) {
+  TempDir dir;
+  auto pages = Render(dir, streams::ScoreTable(10, 9, true));
+  ASSERT_EQ(pages.size(), 2u);
+  ExpectNoCodes(pages);
+  auto first = Lines(pages[0]), second = Lines(pages[1]);
+  EXPECT_EQ(proc::Joined(first[0]), "BRAX 3:05 pm, 1/5/90");
+  EXPECT_EQ(proc::Joined(second[0]), "BRAX 3:05 pm, 1/5/90");
+  EXPECT_NEAR(second[0][0].yMax, first[0][0].yMax, 0.05);  // at the top of its own sheet
+  EXPECT_EQ(proc::Joined(second[2]), "Comments:");
+  EXPECT_EQ(proc::Joined(second[3]), "Midterm on week 7.");
+  for (const auto& line : first) EXPECT_EQ(proc::Joined(line).find("Midterm"), std::string::npos);
+}
+
+TEST(PdfReports, HistogramPage) {
+  TempDir dir;
+  auto pages = Render(dir, streams::HistogramPage());
+  ASSERT_EQ(pages.size(), 1u);
+  ExpectNoCodes(pages);
+  auto lines = Lines(pages[0]);
+  EXPECT_EQ(proc::Joined(lines[2]), "Unweighted.");
+  // The bar lines: three axes, each in its own column from the top interval down.
+  int barLines = 0;
+  std::vector<double> axes;
+  for (const auto& line : lines) {
+    std::vector<double> edges = BarEdges(line);
+    if (edges.size() != 3) continue;
+    if (axes.empty()) axes = edges;
+    ExpectSameEdges(edges, axes, proc::Joined(line));
+    EXPECT_NEAR(line[0].CharWidth(), 72.0 * 7 / 120, 0.01);
+    ++barLines;
+  }
+  EXPECT_EQ(barLines, 10);
+  EXPECT_NEAR(axes[1] - axes[0], 24 * 72.0 * 7 / 120, 0.05);
+  EXPECT_EQ(proc::Joined(lines.back()), "N = 21 N = 21 N = 21");
+  // The legend's last line is line 63 of the sheet.
+  EXPECT_NEAR(lines.back()[0].yMax, lines[0][0].yMax + 62 * 12, 0.05);
+  bool totals = false;
+  for (const auto& line : lines) totals = totals || proc::Joined(line) == "#1 #2 Totals";
+  EXPECT_TRUE(totals);
+}
+
+TEST(PdfReports, RosterWeekNumbersAreSuperscript) {
+  TempDir dir;
+  auto pages = Render(dir, streams::Roster(30));
+  ASSERT_EQ(pages.size(), 2u);
+  ExpectNoCodes(pages);
+  for (const auto& page : pages) {
+    auto lines = Lines(page);
+    // The column heading: fourteen small digits over the week cells.
+    std::string digits;
+    double normalHeight = 0, normalBottom = 0;
+    for (const Word& w : page) {
+      if (w.text == "NAMES") normalHeight = w.Height();
+      if (w.text == "|MAJ") normalBottom = w.yMax;
+    }
+    std::vector<const Word*> small;
+    for (const Word& w : page) {
+      if (w.Height() < normalHeight * 0.75) small.push_back(&w);
+    }
+    std::sort(small.begin(), small.end(), [](const Word* a, const Word* b) { return a->xMin < b->xMin; });
+    for (const Word* w : small) {
+      digits += w->text;
+      EXPECT_LT(w->yMax, normalBottom + 12 - 2) << "raised within its own line";
+      EXPECT_GT(w->yMin, normalBottom) << "below the name heading";
+    }
+    EXPECT_EQ(digits, "12345678901234");
+    EXPECT_EQ(proc::Joined(lines[0]), "Biology 101, Fall term January 5, 1990");
+  }
+}
+
+TEST(PdfReports, FontAndPaper) {
+  TempDir dir;
+  proc::WriteFile(dir / "r.prn", streams::ScoreTable(3, 2));
+  ASSERT_EQ(proc::Run(dir, proc::Brprint() + " --a4 -o " + proc::Quote((dir / "a4.pdf").string()) + " " +
+                               proc::Quote((dir / "r.prn").string())),
+            0);
+  ASSERT_EQ(proc::Run(dir, "pdfinfo " + proc::Quote((dir / "a4.pdf").string()) + " > " +
+                               proc::Quote((dir / "info").string()) + " && pdffonts " +
+                               proc::Quote((dir / "a4.pdf").string()) + " > " +
+                               proc::Quote((dir / "fonts").string())),
+            0);
+  EXPECT_NE(proc::ReadFile(dir / "info").find("595.276 x 841.89 pts (A4)"), std::string::npos)
+      << proc::ReadFile(dir / "info");
+  EXPECT_NE(proc::ReadFile(dir / "fonts").find("DejaVuSansMono"), std::string::npos);
+}
+
+}  // namespace

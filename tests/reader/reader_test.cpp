@@ -1,0 +1,393 @@
+// The class file reader: fields, lines, the column layout of the first student, the
+// students and scores, the comments, the limits, and reading in several blocks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "grading/class_reader.h"
+#include "tests/console/console_fixture.h"
+
+using namespace grading;
+
+namespace {
+
+class ReaderTest : public ConsoleTest {
+ protected:
+  ClassData& Read(const std::string& text, const ReaderRules& rules = ReaderRules::Grading()) {
+    cls = std::make_unique<ClassData>();
+    ReadClassBytes(text, "C:\\CLASS1", *cls, rules);
+    return *cls;
+  }
+  // The fields ReadToken gives for the text, each with "|" after it when it ended at a
+  // line end.
+  std::vector<std::string> Tokens(const std::string& text) {
+    ReadBuffer rb;
+    OpenReadBufferMemory(rb, reinterpret_cast<const uint8_t*>(text.data()), text.size(), "T",
+                         ReaderRules::Grading());
+    std::vector<std::string> out;
+    while (!AtEndOfData(rb)) {
+      std::string f = ReadToken(rb);
+      out.push_back(f + (rb.LineEnd ? "|" : ""));
+    }
+    return out;
+  }
+  std::vector<std::string> Lines(const std::string& text) {
+    ReadBuffer rb;
+    OpenReadBufferMemory(rb, reinterpret_cast<const uint8_t*>(text.data()), text.size(), "T",
+                         ReaderRules::Grading());
+    std::vector<std::string> out;
+    while (!AtEndOfData(rb)) out.push_back(ReadLine(rb));
+    return out;
+  }
+  // The fatal-error lines of a read that ends the program.
+  std::string FatalLines(const std::string& text, const ReaderRules& rules = ReaderRules::Grading()) {
+    try {
+      Read(text, rules);
+    } catch (const platform::ProgramEnded& e) {
+      EXPECT_EQ(e.code, 1);
+      EXPECT_NE(fake.RowText(9).find("Can't continue."), std::string::npos);
+      return Strip(fake.RowText(11)) + " / " + Strip(fake.RowText(12));
+    }
+    return "(no fatal error)";
+  }
+  static std::string Strip(const std::string& row) {
+    // The text between the frame's sides.
+    std::string inner = row.substr(9, 61);
+    auto b = inner.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    return inner.substr(b, inner.find_last_not_of(' ') - b + 1);
+  }
+  std::unique_ptr<ClassData> cls;
+};
+
+// Everything the reader fills, as text, to compare two reads.
+std::string Dump(const ClassData& c) {
+  std::ostringstream o;
+  o << "title[" << c.ClassTitle << "] students " << c.StudentCount << " tests " << c.TestCount
+    << " comments " << c.CommentCount << " grade " << c.HasGradeColumn << " lw " << c.HasLWColumn
+    << " mark[" << c.ClassMark << "] protected " << c.ProtectedTests.to_string() << " droppable "
+    << c.DroppableTests << " fractional " << c.FractionalScores << " big " << c.BigClass << "\n";
+  for (int s = 1; s <= std::min(c.StudentCount, kMaxStudents); ++s) {
+    const StudentRecord& r = c.Students[static_cast<std::size_t>(s)];
+    o << r.LastName << "|" << r.FirstName << "|" << r.Class << "|" << r.Major << "|" << r.Grade
+      << "|" << static_cast<int>(r.LWCode) << "|";
+    for (int t = 1; t <= c.TestCount; ++t) o << c.RawTable[t].Values[s] << ",";
+    o << "\n";
+  }
+  for (int k = 1; k <= c.CommentCount; ++k) o << "#" << c.Comments[static_cast<std::size_t>(k)] << "\n";
+  return o.str();
+}
+
+using Strings = std::vector<std::string>;
+
+TEST_F(ReaderTest, FieldsAreSplitAsTheFormatSays) {
+  struct Case {
+    std::string text;
+    Strings fields;
+  } cases[] = {
+      {"Van Buren, Martin, 92, HIST, 85, 90", {"Van Buren", "Martin", "92", "HIST", "85", "90"}},
+      {"\"Smith, Jr.\", John\n", {"Smith, Jr.", "John|"}},
+      {"a,\"\",b", {"a", "", "b"}},
+      {"a,,;;//\\\\b", {"a", "b"}},
+      {"ab\"c,d\"e,f", {"abc,d", "e", "f"}},
+      {"\"open\nnext", {"open|", "next"}},
+      {"85 @ a remark, with commas\n90", {"85 ", "90"}},
+      {"@ remark first\nSmith, Ann", {"Smith|", "Ann"}},
+      {"\"quoted @ remark\"\nx", {"quoted ", "x"}},
+      {"a\r\nb\r\n", {"a|", "b|", ""}},  // the last field: the rest after the carriage return
+      {"  lead, trail  ", {"lead", "trail  "}},
+      {std::string(100, 'z') + ",y", {std::string(80, 'z'), "y"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Tokens(c.text), c.fields) << c.text;
+}
+
+TEST_F(ReaderTest, WholeLines) {
+  struct Case {
+    std::string text;
+    Strings lines;
+  } cases[] = {
+      {"one\ntwo", {"one", "two"}},
+      {"kept @ dropped\n@ only a remark\n\nlast\r\n", {"kept ", "@", "", "last"}},
+      {"  lead\r\r\n", {"  lead"}},
+      {std::string(90, 'w') + "\nx", {std::string(80, 'w'), "x"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Lines(c.text), c.lines) << c.text;
+}
+
+TEST_F(ReaderTest, ScoreValues) {
+  struct Case {
+    const char* field;
+    double value;
+    bool numeric;
+  } cases[] = {
+      {"X", MissingMark, false}, {"x", MissingMark, false}, {"12X", MissingMark, false},
+      {"9!", 9, true},           {"+7", 7, true},           {"abc", 0, true},
+      {"7.5", 7.5, true},        {"1E2", 100, true},        {"2e-1", 0.2, true},
+      {"85%", 0, true},          {".5", 0.5, true},         {"12.", 12, true},
+      {"-5", -5, true},          {"", 0, true},             {".", 0, true},
+      {"1E", 0, true},           {"1e+2", 100, true},       {"--5", 0, true},
+      {"1e999", 0, true},        {"8 5", 0, true},
+  };
+  for (const auto& c : cases) {
+    bool numeric;
+    EXPECT_DOUBLE_EQ(ScoreValue(c.field, numeric), c.value) << c.field;
+    EXPECT_EQ(numeric, c.numeric) << c.field;
+  }
+}
+
+TEST_F(ReaderTest, TheFirstStudentSetsTheColumnLayout) {
+  struct Case {
+    std::string text;
+    bool grade, lw;
+    int tests;
+    char mark;
+    std::string protectedBits;  // tests 1.. as 0/1
+    int droppable;
+  } cases[] = {
+      {"Ames/Ann/92/BIOL/B+/W1/80/85/90\n", true, true, 3, '\'', "000", 2},
+      {"Ames/Ann/92/BIOL\nBee/Bo/93/CHEM/80\n", false, false, 0, '\'', "", 0},
+      {"Ames/Ann/Sr/BIOL/80/-5/90\n", false, false, 1, ' ', "0", 0},
+      {"Ames/Ann/Sr/BIOL/80/.5/90\n", false, false, 1, ' ', "0", 0},
+      {"Ames/Ann/92/BIOL/9!/+8/7!\n", false, false, 3, '\'', "111", 0},
+      {"Ames/Ann/92/BIOL/9!/8/7\n", false, false, 3, '\'', "100", 2},
+      {"Ames/Ann/92/BIOL/E/l3/x/1\n2\nSmith", true, true, 3, '\'', "000", 2},
+      {"Ames/Ann/92/BIOL/I\n80\n", true, false, 0, '\'', "", 0},
+      {"Ames/Ann/92/BIOL/w\n80\n", false, true, 0, '\'', "", 0},
+      {"Ames/Ann/92/BIOL/b/80\n", false, false, 0, '\'', "", 0},
+  };
+  for (const auto& c : cases) {
+    ClassData& d = Read(c.text);
+    EXPECT_EQ(d.HasGradeColumn, c.grade) << c.text;
+    EXPECT_EQ(d.HasLWColumn, c.lw) << c.text;
+    EXPECT_EQ(d.TestCount, c.tests) << c.text;
+    EXPECT_EQ(d.ClassMark, c.mark) << c.text;
+    std::string bits;
+    for (int t = 1; t <= d.TestCount; ++t) bits += d.ProtectedTests.test(static_cast<std::size_t>(t)) ? '1' : '0';
+    EXPECT_EQ(bits, c.protectedBits) << c.text;
+    EXPECT_EQ(d.DroppableTests, c.droppable) << c.text;
+  }
+}
+
+TEST_F(ReaderTest, StudentsAndScores) {
+  ClassData& d = Read(
+      "*  Biology 101 *\n"
+      "Ames/Ann/92/BIOL/B+/W1/80/85/90\n"
+      "\"Van Buren, Jr.\", Martinus Alexander, 1993, HISTORY, A-, L2, 7.5, X, 9!\n"
+      "Cole @ first name on the next line\n"
+      "  Cy, 9, MA, c, W, 12X, abc, 1E2\n"
+      "Dunn, Di, , EN, B, Lx, 85%, .5, 12.\n");
+  EXPECT_EQ(d.ClassTitle, "Biology 101");
+  ASSERT_EQ(d.StudentCount, 4);
+  EXPECT_EQ(Dump(d),
+            "title[Biology 101] students 4 tests 3 comments 0 grade 1 lw 1 mark['] protected "
+            "0000000000000000000000000000 droppable 2 fractional 1 big 0\n"
+            "Ames|Ann|92|BIOL|B+|49|80,85,90,\n"
+            "Van Buren, Jr|Martinus Alex|19|HIST|A-|50|7.5,1e+09,9,\n"
+            "Cole|Cy|9 |MA  |c |32|1e+09,0,100,\n"
+            // the empty class field cannot be written: the fields after it shift
+            "Dunn|Di|EN|B   |Lx|53|0.5,12,0,\n");
+  EXPECT_FALSE(d.BigClass);
+}
+
+TEST_F(ReaderTest, BigClassAndFractionalFlags) {
+  std::string text;
+  for (int s = 0; s < 25; ++s) text += "N" + std::to_string(s) + ",F,92,BIO,1,2,3,4\n";
+  EXPECT_FALSE(Read(text).BigClass);  // 4 x 25 = 100
+  EXPECT_TRUE(Read(text + "Y,F,92,BIO,1,2,3,4\n").BigClass);
+  EXPECT_FALSE(Read(text).FractionalScores);
+  EXPECT_TRUE(Read(text + "Z,F,92,BIO,1,2.5,X,4\n").FractionalScores);
+}
+
+TEST_F(ReaderTest, TitleLines) {
+  struct Case {
+    std::string text;
+    std::string title;
+    int students;
+  } cases[] = {
+      {"*  Biology 101 *\nA,B,92,BIO,1\n", "Biology 101", 1},
+      {"   * Spaced @ remark\nA,B,92,BIO,1\n", "Spaced", 1},
+      {"*\nA,B,92,BIO,1\n", "", 1},
+      {"A,B,92,BIO,1\n*,B,92,BIO,1\n", "", 2},
+  };
+  for (const auto& c : cases) {
+    ClassData& d = Read(c.text);
+    EXPECT_EQ(d.ClassTitle, c.title) << c.text;
+    EXPECT_EQ(d.StudentCount, c.students) << c.text;
+  }
+  // The checker takes a title only from an asterisk as the very first byte.
+  ClassData& d = Read(" *Title, X, 92, BIO, 1\n", ReaderRules::Checker());
+  EXPECT_EQ(d.ClassTitle, "");
+  EXPECT_EQ(d.StudentCount, 1);
+  EXPECT_EQ(d.Students[1].LastName, "Title");
+}
+
+TEST_F(ReaderTest, CommentsAfterTheEndMark) {
+  const std::string kStudents = "Ames,Ann,92,BIOL,80\nBee,Bo,93,CHEM,70\n";
+  struct Case {
+    std::string tail;
+    Strings comments;
+    int students;
+  } cases[] = {
+      {"", {}, 2},
+      {"***", {""}, 2},
+      {"***\n", {"", ""}, 2},
+      {"***\r\n", {"", ""}, 2},
+      {"***, see below\nline two\n", {"", " see below", "line two"}, 2},
+      {"***\nfirst\n@ pure remark\n\n  indented @ tail\n", {"", "", "first", "", "  indented "}, 2},
+      {"***\nkept\n*** end\nnot read\n", {"", "", "kept"}, 2},
+      // only a last name ends the students: "***" as a score reads as 0, and "later" is a
+      // last name with nothing after it
+      {"Cy,Co,94,ART,***\nlater\n", {}, 3},
+  };
+  for (const auto& c : cases) {
+    ClassData& d = Read(kStudents + c.tail);
+    EXPECT_EQ(d.StudentCount, c.students) << c.tail;
+    Strings got(d.Comments.begin() + 1, d.Comments.begin() + 1 + d.CommentCount);
+    EXPECT_EQ(got, c.comments) << c.tail;
+  }
+}
+
+TEST_F(ReaderTest, TheEndsOfTheFile) {
+  const std::string base = "*Title\nAmes,Ann,92,BIOL,80,90\nBee,Bo,93,CHEM,70,60";
+  const std::string want = Dump(Read(base));
+  const std::string variants[] = {
+      base + "\n",
+      base + "\n\n\n",
+      base + "\r\n\r\n\r\r",
+      base + "\x1a",
+      base + "\n\x1a\x1a\r",
+      base + "\nOrphan",                        // a last name with nothing after it
+      base + "\nOrphan\n",
+      base + "\n\x1a" "Cy,Co,94,ART,1,2\n",        // nothing after Ctrl-Z is read
+      "*Title\r\nAmes,Ann,92,BIOL,80,90\r\nBee,Bo,93,CHEM,70,60\r\n",
+  };
+  for (const auto& v : variants) EXPECT_EQ(Dump(Read(v)), want) << v;
+  EXPECT_EQ(Read("").StudentCount, 0);
+  EXPECT_EQ(Read("\x1a").StudentCount, 0);
+  EXPECT_EQ(Read("*only a title").ClassTitle, "only a title");
+}
+
+// A class in a file of many blocks gives the same class as the same class in a small
+// file; blocks of every size down to the smallest meet every boundary.
+TEST_F(ReaderTest, ManyBlocksGiveTheSameClass) {
+  std::string small = "*  Class of many blocks\n";
+  std::string big = small;
+  std::string filler = "@" + std::string(1300, '-') + "\n";
+  for (int s = 1; s <= 50; ++s) {
+    std::string line = "\"Last, " + std::to_string(s) + "\", First " + std::to_string(s) +
+                       ", 9" + std::to_string(s % 10) + ", MATH, B+, W" + std::to_string(s % 7) +
+                       ", 8" + std::to_string(s % 10) + ".5, X, " + std::to_string(s) + "!\r\n";
+    small += line;
+    big += filler + line.substr(0, 10) + "\r\n" + line.substr(10);
+  }
+  small += "***\r\nComment one\r\n\r\n@x\r\nlast comment\r\n";
+  big += "***\r\nComment one\r\n" + filler + "\r\n@x\r\nlast comment\r\n";
+  ASSERT_GT(big.size(), 3 * kMaxBlockSize);
+  const std::string want = Dump(Read(small));
+  ASSERT_EQ(cls->StudentCount, 50);
+  EXPECT_EQ(Dump(Read(big)), want);
+  for (std::size_t block : {128u, 129u, 200u, 1301u, 4096u, 20479u}) {
+    fake.SetHeapLimit(block + kBlockSlack);
+    EXPECT_EQ(Dump(Read(big)), want) << block;
+    EXPECT_EQ(Dump(Read(small)), want) << block;
+    EXPECT_EQ(fake.HeapInUse(), 0u);
+  }
+}
+
+TEST_F(ReaderTest, ReadsARealFileInBlocksAndAgainFromItsStart) {
+  namespace fs = std::filesystem;
+  std::random_device rd;
+  fs::path path = fs::temp_directory_path() / ("brax_reader_" + std::to_string(rd()));
+  std::string text = "*Real file\n";
+  for (int s = 1; s <= 40; ++s)
+    text += "@" + std::string(900, '=') + "\nN" + std::to_string(s) + ",F,92,BIO,A,L1,1,2,3\n";
+  text += "***\ncomment\n";
+  std::ofstream(path, std::ios::binary) << text;
+  ClassData d;
+  {
+    ReadBuffer rb;
+    OpenReadBuffer(rb, path.string(), ReaderRules::Grading());
+    EXPECT_EQ(rb.BlockSize, kMaxBlockSize);
+    CountingPass(rb, d);
+    ReadingPass(rb, d);
+    ASSERT_TRUE(rb.CommentsFollow);
+    CommentsPass(rb, d);
+    CloseReadBuffer(rb);
+  }
+  fs::remove(path);
+  EXPECT_EQ(Dump(d), Dump(Read(text)));
+  EXPECT_EQ(d.StudentCount, 40);
+  EXPECT_EQ(d.CommentCount, 3);
+  EXPECT_EQ(fake.HeapInUse(), 0u);
+}
+
+TEST_F(ReaderTest, LimitsEndTheProgram) {
+  std::string scores;
+  for (int t = 1; t <= 27; ++t) scores += "," + std::to_string(t);
+  EXPECT_EQ(Read("A,B,92,BIO" + scores + "\n").TestCount, 27);
+  EXPECT_EQ(FatalLines("A,B,92,BIO" + scores + ",28\n"), "More than 27 scores. / Too Many.");
+
+  std::string students;
+  for (int s = 1; s <= 50; ++s) students += "N" + std::to_string(s) + ",F,92,BIO,1\n";
+  EXPECT_EQ(Read(students).StudentCount, 50);
+  EXPECT_EQ(FatalLines(students + "Extra,F,92,BIO,1\n"), "More than 50 students. / Too many.");
+  EXPECT_EQ(Read(students + "Extra,F,92,BIO,1\n", ReaderRules::Checker()).StudentCount, 51);
+
+  std::string comments = "A,B,92,BIO,1\n***\n";  // line 1 and the rest of this line: 2
+  for (int k = 3; k <= 60; ++k) comments += "c" + std::to_string(k) + "\n";
+  EXPECT_EQ(Read(comments).CommentCount, 60);
+  EXPECT_EQ(FatalLines(comments + "one more\n"), "Too Many Comments / Can't have more than 60");
+  EXPECT_EQ(FatalLines(comments + "one more\n", ReaderRules::Checker()), "Too Many Comments / ");
+}
+
+TEST_F(ReaderTest, TooLittleMemory) {
+  fake.SetHeapLimit(127 + kBlockSlack);
+  EXPECT_EQ(FatalLines("A,B,92,BIO,1\n"), "Can't digest C:\\CLASS1 / Can you give me more RAM?");
+  EXPECT_EQ(FatalLines("A,B,92,BIO,1\n", ReaderRules::Checker()),
+            "Can't digest C:\\CLASS1 / Can you give me some more RAM?");
+  fake.SetHeapLimit(128 + kBlockSlack);
+  EXPECT_EQ(Read("A,B,92,BIO,1\n").StudentCount, 1);
+}
+
+// The checker's letter sets and its end mark in any field.
+TEST_F(ReaderTest, CheckerRules) {
+  struct Case {
+    std::string text;
+    bool grade;
+    int tests;
+  } cases[] = {
+      {"A,B,92,BIO,E,1,2\n", false, 0},  // E is no grade for the checker
+      {"A,B,92,BIO,I,1,2\n", false, 0},
+      {"A,B,92,BIO,F,1,2\n", true, 2},
+      {"A,B,92,BIO,+1,2\n", false, 0},   // nor does + begin a score
+      {"A,B,92,BIO,!1,x,X\n", false, 3},
+  };
+  for (const auto& c : cases) {
+    ClassData& d = Read(c.text, ReaderRules::Checker());
+    EXPECT_EQ(d.HasGradeColumn, c.grade) << c.text;
+    EXPECT_EQ(d.TestCount, c.tests) << c.text;
+    EXPECT_TRUE(d.ProtectedTests.none());
+  }
+
+  struct Listed : ReadEvents {
+    std::string text;
+    void StudentBegins(int n) override { text += "<" + std::to_string(n) + ">"; }
+    void Field(FieldKind, const std::string& f) override { text += f + "|"; }
+    void StudentEnds(int) override { text += "\n"; }
+    void CommentLine(int n, const std::string& l) override { text += "#" + std::to_string(n) + l + "\n"; }
+  } listed;
+  cls = std::make_unique<ClassData>();
+  ReadClassBytes("A,B,92,BIO,1,2\nC,D,93,*** ,3,4\nnot a student\nE,F,94,ART,5,6\n", "X", *cls,
+                 ReaderRules::Checker(), &listed);
+  EXPECT_EQ(listed.text,
+            "<1>A|B|92|BIO|1|2|\n"
+            "<2>C|D|93||3|4|\n"
+            // the rest of the line of the last field read is the first comment line
+            "#2\n#3not a student\n#4E,F,94,ART,5,6\n");
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+// The roster maker run whole on the fake platform: the file choice, its reader, the
+// layout screen, the page breaks and the trouble on the way out.
+#include <gtest/gtest.h>
+
+#include "tests/roster/roster_fixture.h"
+
+namespace {
+
+using roster::Roster;
+
+const char* const kEsc = "\x1b";
+
+// A class of n students, one a line, with a class year and three scores each.
+std::string MakeClass(int n, const std::string& title = "* Test Class") {
+  std::string text = title.empty() ? "" : title + "\r\n";
+  for (int i = 1; i <= n; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, "Student%02d, Pat, 92, BIOL, 80, 85, 90\r\n", i);
+    text += line;
+  }
+  return text;
+}
+
+class RosterReading : public RosterTest {
+ protected:
+  void Read(const std::string& content) {
+    WriteFile("CLASS.TXT", content);
+    ASSERT_EQ(Run({"CLASS.TXT"}, kEsc), 0);  // Esc at the layout screen
+    ASSERT_TRUE(Roster.Loaded);
+  }
+};
+
+TEST_F(RosterReading, FileWithoutTitleTakesColumnsFromTheFirstStudent) {
+  Read("Ames, Ann, 92, BIOL, B+, W1, 80, 85, 90\r\n"
+       "Baker, Bob, 93, CHEM, A, L2, 70, 75, 80\r\n");
+  EXPECT_EQ(Roster.RosterTitle, "File: CLASS.TXT");
+  EXPECT_TRUE(Roster.HasGradeColumn);
+  EXPECT_TRUE(Roster.HasLWColumn);
+  EXPECT_EQ(Roster.TestCount, 3);
+  ASSERT_EQ(Roster.StudentCount, 2);
+  EXPECT_EQ(Roster.Students[0].LastName, "Ames");
+  EXPECT_EQ(Roster.Students[0].Grade, "B+");
+  EXPECT_EQ(Roster.Students[0].LWCode, '1');
+  EXPECT_EQ(Roster.Students[1].LastName, "Baker");
+  EXPECT_EQ(Roster.Students[1].FirstName, "Bob");
+  EXPECT_EQ(Roster.Students[1].Class, "93");
+  EXPECT_EQ(Roster.Students[1].Major, "CHEM");
+  EXPECT_EQ(Roster.Students[1].LWCode, '2');
+}
+
+TEST_F(RosterReading, TitleKeepsTheBlankAfterTheAsterisk) {
+  Read("* Biology  \r\nAmes, Ann, 92, BIOL\r\n");
+  EXPECT_EQ(Roster.RosterTitle, "Class:  Biology");
+  ASSERT_EQ(Roster.StudentCount, 1);
+  EXPECT_EQ(Roster.TestCount, 0);
+}
+
+TEST_F(RosterReading, EmptyFileHasNoStudents) {
+  Read("");
+  EXPECT_EQ(Roster.StudentCount, 0);
+  EXPECT_EQ(Roster.RosterTitle, "File: CLASS.TXT");
+}
+
+TEST_F(RosterReading, AtSignInsideAFieldIsPartOfIt) {
+  Read("Smith@late, Ann, 92, BIOL\r\nJones, Bob, 93, CHEM\r\n");
+  ASSERT_EQ(Roster.StudentCount, 2);
+  EXPECT_EQ(Roster.Students[0].LastName, "Smith@late");
+  EXPECT_EQ(Roster.Students[1].LastName, "Jones");
+}
+
+TEST_F(RosterReading, RemarksOnlyWhereAFieldBeginsAndWithTextAfterTheAtSign) {
+  Read("* Bio\r\n"
+       "@ drop me, whole\r\n"
+       "@and me\r\n"
+       "Ames, Ann, 92, BIOL, 80\r\n"
+       "   @ a remark, among the separators\r\n"
+       "@ and another, right after it\r\n"
+       "Baker, Bob, 93, CHEM, 70\r\n"
+       "@\r\n"
+       ", Cy, 94, HIST, 60\r\n");
+  // The last at sign has nothing after it on its line, so it starts a field.
+  ASSERT_EQ(Roster.StudentCount, 3);
+  EXPECT_EQ(Roster.Students[0].LastName, "Ames");
+  EXPECT_EQ(Roster.Students[1].LastName, "Baker");
+  EXPECT_EQ(Roster.Students[2].LastName, "@");
+  EXPECT_EQ(Roster.Students[2].FirstName, "Cy");
+}
+
+TEST_F(RosterReading, LongFieldKeepsItsFirst80Characters) {
+  // The end mark stands at characters 81 to 83 of the field, so it is not seen;
+  // the dropped characters do not start a field of their own.
+  Read("Ames, Ann, 92, BIOL\r\n" + std::string(80, 'x') + "***, Bob, 93, CHEM\r\n" +
+       "Castellanos-Ruiz, Maria, 94, HIST\r\n***\r\nNot, A, 95, STUD\r\n");
+  ASSERT_EQ(Roster.StudentCount, 3);
+  EXPECT_EQ(Roster.Students[1].LastName, std::string(13, 'x'));
+  EXPECT_EQ(Roster.Students[1].FirstName, "Bob");
+  EXPECT_EQ(Roster.Students[2].LastName, "Castellanos-R");
+}
+
+TEST_F(RosterReading, LastNameAtTheVeryEndIsNoStudent) {
+  Read("Ames, Ann, 92, BIOL\r\nBaker");
+  ASSERT_EQ(Roster.StudentCount, 1);
+}
+
+TEST_F(RosterReading, EndMarkAndCtrlZEndTheStudents) {
+  Read("Ames, Ann, 92, BIOL\r\nBa***ker, Bob, 93, CHEM\r\n");
+  EXPECT_EQ(Roster.StudentCount, 1);
+  Read("Ames, Ann, 92, BIOL\r\nBaker, Bob, 93, CHEM\r\n\x1a" "Cole, Cy, 94, HIST\r\n");
+  EXPECT_EQ(Roster.StudentCount, 2);
+}
+
+TEST_F(RosterReading, QuotesAndFieldEnds) {
+  Read("\"Smith, Jr.\", Al; 92/ \"BI\r\nOL\"\r\nZeller\\Bob,93,CHEM\r\n");
+  ASSERT_EQ(Roster.StudentCount, 2);
+  EXPECT_EQ(Roster.Students[0].LastName, "Smith, Jr.");
+  EXPECT_EQ(Roster.Students[0].FirstName, "Al");
+  EXPECT_EQ(Roster.Students[0].Major, "BI\r\n");  // a carriage return inside quotes stays
+  EXPECT_EQ(Roster.Students[1].FirstName, "Bob");
+}
+
+TEST_F(RosterReading, LineFeedAloneDoesNotEndALine) {
+  // Without carriage returns the major runs on into the next line.
+  Read("Ames, Ann, 92, BIOL\nNash, Ned, 93, CHEM\nOrr, Ozzy, 94, HIST\n");
+  EXPECT_EQ(Roster.TestCount, 0);
+  ASSERT_EQ(Roster.StudentCount, 3);
+  EXPECT_EQ(Roster.Students[0].Major, "BIOL");  // from "BIOL\nNash"
+  EXPECT_EQ(Roster.Students[1].LastName, "Ned");
+  EXPECT_EQ(Roster.Students[1].Major, "Ozzy");
+  EXPECT_EQ(Roster.Students[2].LastName, "94");
+}
+
+TEST_F(RosterReading, CarriageReturnAloneEndsALineWithoutEatingTheNextCharacter) {
+  Read("Ames, Ann, 92, BIOL\rBaker, Bob, 93, CHEM\rCole, Cy, 94, HIST\r");
+  ASSERT_EQ(Roster.StudentCount, 3);
+  EXPECT_EQ(Roster.Students[1].LastName, "Baker");
+  EXPECT_EQ(Roster.Students[2].LastName, "Cole");
+}
+
+// The first student's fields after the major decide the columns.
+struct ColumnCase {
+  const char* firstLine;
+  bool grade, lw;
+  int tests;
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.firstLine; }
+
+class RosterColumns : public RosterReading, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(RosterColumns, FromTheFirstStudent) {
+  const ColumnCase& c = GetParam();
+  Read(std::string(c.firstLine) + "\r\nZed, Zoe, 95, ZOOL, B, W1, 1, 2, 3, 4\r\n");
+  EXPECT_EQ(Roster.HasGradeColumn, c.grade) << c.firstLine;
+  EXPECT_EQ(Roster.HasLWColumn, c.lw) << c.firstLine;
+  EXPECT_EQ(Roster.TestCount, c.tests) << c.firstLine;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RosterColumns,
+    ::testing::Values(ColumnCase{"Ames, Ann, 92, BIOL", false, false, 0},
+                      ColumnCase{"Ames, Ann, 92, BIOL, A", true, false, 0},
+                      ColumnCase{"Ames, Ann, 92, BIOL, w2, 80", false, true, 1},
+                      ColumnCase{"Ames, Ann, 92, BIOL, F, L1, 9!, X, x, 7.5", true, true, 4},
+                      // E and I are no grades here, and + starts no score
+                      ColumnCase{"Ames, Ann, 92, BIOL, E, 80", false, false, 0},
+                      ColumnCase{"Ames, Ann, 92, BIOL, I, 80", false, false, 0},
+                      ColumnCase{"Ames, Ann, 92, BIOL, 80, +5, 90", false, false, 1},
+                      // line ends do not stop the count of scores
+                      ColumnCase{"Ames, Ann, 92, BIOL, 80,\r\n 85", false, false, 2},
+                      // a grade that ends its line ends the columns
+                      ColumnCase{"Ames, Ann, 92, BIOL, B\r\n 80", true, false, 0}));
+
+TEST_F(RosterTest, TooManyStudentsOrScoresIsFatal) {
+  WriteFile("CLASS.TXT", MakeClass(51));
+  EXPECT_EQ(Run({"CLASS.TXT"}, ""), 1);
+  EXPECT_TRUE(ShowsCentred(9, "Can't continue."));
+  EXPECT_TRUE(ShowsCentred(11, "More than 50 students."));
+  EXPECT_TRUE(ShowsCentred(12, "Too many."));
+
+  roster::ResetRosterState();
+  console::ResetConsoleState();
+  std::string line = "Ames, Ann, 92, BIOL";
+  for (int i = 0; i < 28; ++i) line += ", 80";
+  WriteFile("CLASS.TXT", line + "\r\n");
+  EXPECT_EQ(Run({"CLASS.TXT"}, ""), 1);
+  EXPECT_TRUE(ShowsCentred(11, "More than 27 scores."));
+  EXPECT_TRUE(ShowsCentred(12, "Too Many."));
+
+  // 50 students and 27 scores are fine.
+  roster::ResetRosterState();
+  console::ResetConsoleState();
+  std::string text;
+  for (int s = 0; s < 50; ++s) {
+    text += "Ames, Ann, 92, BIOL";
+    for (int i = 0; i < 27; ++i) text += ", 80";
+    text += "\r\n";
+  }
+  WriteFile("CLASS.TXT", text);
+  EXPECT_EQ(Run({"CLASS.TXT"}, kEsc), 0);
+  EXPECT_EQ(Roster.StudentCount, 50);
+  EXPECT_EQ(Roster.TestCount, 27);
+}
+
+// --- The file choice -----------------------------------------------------------------
+
+TEST_F(RosterTest, AsksForTheFileUntilItIsFound) {
+  WriteFile("CLASS.TXT", MakeClass(3));
+  EXPECT_EQ(Run({}, "nope\r"), -1);
+  EXPECT_TRUE(ShowsCentred(7, "Can't find NOPE"));
+  EXPECT_TRUE(ShowsCentred(9, "What file do you want?"));
+  EXPECT_EQ(fake.CursorRow(), 11);
+  EXPECT_EQ(fake.CursorCol(), 29);
+  EXPECT_EQ(fake.RowText(12).substr(10, 60), std::string(60, ' '));
+
+  EXPECT_EQ(Run({}, " class.txt \r" "\x1b"), 0);
+  EXPECT_EQ(Roster.ClassFileName, "CLASS.TXT");
+  EXPECT_EQ(Roster.StudentCount, 3);
+}
+
+TEST_F(RosterTest, EscAtTheFilePromptEndsWithoutARoster) {
+  EXPECT_EQ(Run({}, kEsc), 0);
+  EXPECT_FALSE(Roster.Loaded);
+  EXPECT_TRUE(fake.Printed().empty());
+  EXPECT_NE(fake.ScreenText().find("That's it, then."), std::string::npos);
+}
+
+TEST_F(RosterTest, CommandLineNamesTheOutputFileBetweenQuotes) {
+  WriteFile("CLASS.TXT", MakeClass(3));
+  EXPECT_EQ(Run({"\"out.txt\"", "other.txt", "class.txt"}, "1"), -1);
+  EXPECT_EQ(console::Output.OutputFileName, "OUT.TXT");
+  EXPECT_FALSE(console::Output.OutputToPrinter);
+  EXPECT_TRUE(ShowsCentred(6, "Output will go to OUT.TXT"));
+  EXPECT_EQ(Roster.ClassFileName, "CLASS.TXT");
+
+  EXPECT_EQ(Run({"CLASS.TXT", "\"out.txt\""}, "1y"), 0);
+  EXPECT_TRUE(fake.Printed().empty());
+  EXPECT_NE(ReadFile("out.txt").find("Student03, Pat '92"), std::string::npos);
+}
+
+TEST_F(RosterTest, NamesWithFoldersAsTheyComeFromTheHost) {
+  WriteFile("bio.txt", "Ames, Ann, 92, BIOL\r\n");
+  std::string out = (dir_ / "roster.txt").string();
+  // The class file in DOS form, as the arguments arrive; the output file as typed.
+  EXPECT_EQ(Run({DosPath("bio.txt"), "\"" + out + "\""}, "1y"), 0);
+  EXPECT_EQ(Roster.RosterTitle, "File: BIO.TXT");
+  EXPECT_EQ(Roster.ClassFileName, console::UpperStr(DosPath("bio.txt")));
+  EXPECT_FALSE(console::Output.OutputToPrinter);
+  EXPECT_NE(ReadFile("roster.txt").find("Ames, Ann '92"), std::string::npos);
+}
+
+TEST_F(RosterTest, UnclosedQuoteLeavesTheOutputOnThePrinter) {
+  WriteFile("CLASS.TXT", MakeClass(3));
+  EXPECT_EQ(Run({"CLASS.TXT", "\"out.txt"}, "1y"), 0);
+  EXPECT_TRUE(console::Output.OutputToPrinter);
+  EXPECT_EQ(console::Output.OutputFileName, "Prn");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.txt"));
+  EXPECT_NE(fake.Printed().find("Student03, Pat '92"), std::string::npos);
+}
+
+TEST_F(RosterTest, OutputFileThatCannotBeMadeGoesToThePrinter) {
+  WriteFile("CLASS.TXT", MakeClass(3));
+  EXPECT_EQ(Run({"CLASS.TXT", "\"nofolder\\out.txt\""}, "1"), -1);
+  EXPECT_TRUE(console::Output.OutputToPrinter);
+  EXPECT_TRUE(ShowsCentred(6, "Output will go to printer"));
+}
+
+// --- The layout screen ---------------------------------------------------------------
+
+TEST_F(RosterTest, LayoutScreenMarksTheChoiceAndNChoosesAgain) {
+  const console::ConfigRecord& c = console::ConfigBlock;
+  WriteFile("CLASS.TXT", MakeClass(3, "* Biology"));
+  ASSERT_EQ(Run({"CLASS.TXT"}, ""), -1);
+  EXPECT_TRUE(ShowsCentred(5, "Class:  Biology (3 students)"));
+  EXPECT_EQ(fake.RowText(9).substr(17, 11), "Roster for:");
+  const char* texts[6] = {"1  Regular term,  3/week,  1 line each",
+                          "2  Regular term,  3/week,  2 lines each",
+                          "3  Regular term,  2/week,  1 line each",
+                          "4  Regular term,  2/week,  2 lines each",
+                          "5  January term,  5/week,  1 line each",
+                          "6  January term,  5/week,  2 lines each"};
+  int rows[6] = {11, 12, 14, 15, 17, 18};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(fake.RowText(rows[i]).substr(20, std::strlen(texts[i])), texts[i]);
+    EXPECT_EQ(fake.AttrAt(rows[i], 21), c.EmphAttr);
+    EXPECT_EQ(fake.AttrAt(rows[i], 22), c.PlainAttr);
+  }
+  EXPECT_EQ(fake.AttrAt(13, 21), c.EmphAttr);
+
+  std::size_t bells = fake.BellCount();
+  fake.PressExtended(console::scan::kF1);
+  ASSERT_EQ(Run({"CLASS.TXT"}, "7" "3"), -1);
+  EXPECT_EQ(fake.BellCount(), bells + 2);  // F1 and 7 beep
+  EXPECT_EQ(fake.RowText(9).substr(17, 28), "This is what you want? (Y/N)");
+  for (int col = 20; col <= 61; ++col)
+    EXPECT_EQ(fake.AttrAt(14, col), col == 21 ? c.PlainAttr : console::WithBlink(c.EmphAttr));
+  EXPECT_EQ(fake.AttrAt(11, 21), c.PlainAttr);
+  EXPECT_EQ(fake.AttrAt(11, 22), c.PlainAttr);
+
+  ASSERT_EQ(Run({"CLASS.TXT"}, "3" "x" "n"), -1);
+  EXPECT_EQ(fake.RowText(9).substr(17, 28), "Roster for:                 ");
+  EXPECT_EQ(fake.AttrAt(14, 21), c.EmphAttr);
+  EXPECT_EQ(fake.AttrAt(14, 25), c.PlainAttr);
+
+  EXPECT_EQ(Run({"CLASS.TXT"}, "3" "N" "4" "\x1b"), 0);
+  EXPECT_TRUE(fake.Printed().empty());
+  EXPECT_EQ(Run({"CLASS.TXT"}, "3" "N" "4" "Y"), 0);
+  EXPECT_EQ(Roster.RosterLayout, 4);
+  EXPECT_EQ(Roster.MeetingsPerWeek, 2);
+  EXPECT_EQ(Roster.LinesPerStudent, 2);
+}
+
+// --- Pages ---------------------------------------------------------------------------
+
+// Students on the first page, and the line that starts the second page, for each
+// page length and number of lines a student.
+struct PageCase {
+  bool eightLpi;  // an eight-lines-an-inch code: 57 lines, else 63
+  char layout;
+  int firstPage;
+  int linesBeforeSecondPage;  // with FormFeed empty
+};
+
+void PrintTo(const PageCase& p, std::ostream* os) {
+  *os << (p.eightLpi ? "57" : "63") << " lines, layout " << p.layout;
+}
+
+class RosterPages : public RosterTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(RosterPages, BreakAfterTheLineLimit) {
+  const PageCase& p = GetParam();
+  console::ConfigBlock.EightLpi.bytes[0] = p.eightLpi ? 255 : 0;
+  WriteFile("CLASS.TXT", MakeClass(30));
+  ASSERT_EQ(Run({"CLASS.TXT", "\"out.txt\""}, std::string(1, p.layout) + "y"), 0);
+  std::string out = ReadFile("out.txt");
+  std::string firstPage = out.substr(0, out.find('\f'));
+  int students = 0;
+  for (const std::string& line : Lines(firstPage))
+    if (line.find("Student") != std::string::npos) ++students;
+  EXPECT_EQ(students, p.firstPage);
+
+  // Without a form feed code every page is filled with line ends.
+  roster::ResetRosterState();
+  console::ResetConsoleState();
+  console::ConfigBlock.EightLpi.bytes[0] = p.eightLpi ? 255 : 0;
+  console::ConfigBlock.FormFeed.length = 0;
+  ASSERT_EQ(Run({"CLASS.TXT", "\"out.txt\""}, std::string(1, p.layout) + "y"), 0);
+  std::vector<std::string> lines = Lines(ReadFile("out.txt"));
+  ASSERT_GT(lines.size(), static_cast<std::size_t>(p.linesBeforeSecondPage + 2));
+  EXPECT_EQ(lines[static_cast<std::size_t>(p.linesBeforeSecondPage) - 1], "");
+  EXPECT_EQ(lines[static_cast<std::size_t>(p.linesBeforeSecondPage)], "");
+  EXPECT_EQ(lines[static_cast<std::size_t>(p.linesBeforeSecondPage) + 1].substr(0, 18),
+            "      Class:  Test");
+  EXPECT_EQ(lines.size() % 66, p.linesBeforeSecondPage == 67 ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RosterPages,
+                         ::testing::Values(PageCase{false, '1', 29, 66},
+                                           PageCase{false, '2', 20, 67},
+                                           PageCase{true, '1', 26, 66},
+                                           PageCase{true, '4', 18, 66}),
+                         [](const ::testing::TestParamInfo<PageCase>& info) {
+                           return std::string(info.param.eightLpi ? "Max57" : "Max63") +
+                                  "_Layout" + info.param.layout;
+                         });
+
+TEST_F(RosterTest, LongNameIsCutBeforeTheSeparator) {
+  WriteFile("CLASS.TXT", "Abcdefghijklmnop, Nopqrstuvwxyz, 92, BIOL\r\nLi, Bo, 93, CHEM\r\n");
+  ASSERT_EQ(Run({"CLASS.TXT", "\"out.txt\""}, "5y"), 0);
+  std::vector<std::string> lines = Lines(ReadFile("out.txt"));
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[6].substr(0, 39), "     Abcdefghijklm, Nopqrst '92|BIOL| :");
+  EXPECT_EQ(lines[8].substr(0, 39), "     Li, Bo '93                |CHEM| :");
+  EXPECT_EQ(lines[6].size(), 77u);
+}
+
+// --- Trouble on the way out ----------------------------------------------------------
+
+TEST_F(RosterTest, WriteErrorOnTheOutputFileIsFatal) {
+  WriteFile("CLASS.TXT", MakeClass(3));
+  EXPECT_EQ(Run({"CLASS.TXT", "\"C:\\dev\\full\""}, "1y"), 1);
+  EXPECT_TRUE(ShowsCentred(11, "What happened to C:\\DEV\\FULL?"));
+  EXPECT_TRUE(ShowsCentred(12, "Can't do a thing with it."));
+}
+
+TEST_F(RosterTest, PrinterThatStopsIsFatal) {
+  WriteFile("CLASS.TXT", MakeClass(3));
+  fake.PrinterOutOfPaperAfter(100);
+  EXPECT_EQ(Run({"CLASS.TXT"}, "1y"), 1);
+  EXPECT_EQ(fake.Printed().size(), 100u);
+  EXPECT_TRUE(ShowsCentred(11, "What happened to the printer?"));
+  EXPECT_TRUE(ShowsCentred(12, "Can't do a thing with it."));
+}
+
+TEST_F(RosterTest, MissingPrinterLetsTheUserGiveUpOrFixIt) {
+  WriteFile("CLASS.TXT", MakeClass(3));
+  fake.ScriptPrinterStatus({0x00});
+  EXPECT_EQ(Run({"CLASS.TXT"}, "1y"), -1);
+  EXPECT_TRUE(ShowsCentred(21, "Printer says not selected, busy"));
+  EXPECT_NE(fake.RowText(22).find("Fix it & press any key, or press <Esc> to cancel."),
+            std::string::npos);
+  EXPECT_EQ(fake.AttrAt(21, 25), console::ConfigBlock.BlinkAttr);
+
+  EXPECT_EQ(Run({"CLASS.TXT"}, "1y" "\x1b"), 0);
+  EXPECT_TRUE(fake.Printed().empty());
+  EXPECT_NE(fake.ScreenText().find("That's it, then."), std::string::npos);
+
+  fake.ScriptPrinterStatus({0x00, 0x90});
+  EXPECT_EQ(Run({"CLASS.TXT"}, "1y" " "), 0);
+  EXPECT_NE(fake.Printed().find("Student03"), std::string::npos);
+  EXPECT_EQ(fake.Printed().substr(0, 2), "\x1bM");
+}
+
+}  // namespace

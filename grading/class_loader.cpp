@@ -165,6 +165,13 @@ bool ChooseClassFile() {
       console::PlaceCursor(11, 30);
       name = console::InputLine(40);
       console::HideCursor();
+      // A typed absolute host path takes the DOS form the command line gives it, so
+      // that trimming does not strip its leading slash.
+      if (!name.empty() && name[0] == '/') {
+        for (char& ch : name)
+          if (ch == '/') ch = '\\';
+        name = "C:" + name;
+      }
     }
     prompt = true;
     name = console::UpperStr(console::TrimChars(name, console::TrimSet()));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the shell step in a real terminal. The child shell sees PROMPT marked
 # with an asterisk, EXIT brings back the screen cell for cell, our own PROMPT stays
-# as it was, and a shell that cannot be started sounds the alert.
+# as it was, and a COMSPEC naming a missing program sounds the alert.
 #
 # e2e_shell.sh PROBE [BRAX CLASS_FILE]: the probe (a small program that steps out as
 # the grading program's main menu does) and, when given, brax itself.
@@ -73,9 +73,9 @@ check() {
   T kill-window -t n
   echo "$cmd: default prompt: ok"
 
-  # --- A shell that cannot be started
+  # --- A COMSPEC that names a missing program
   start_pane f "$work" "$(with_status "$work/rc.f" \
-    "env -u COMSPEC SHELL=/no/such/shell $cmd")"
+    "env COMSPEC='C:\\NO\\SUCH.EXE' SHELL=/bin/sh $cmd")"
   wait_for f "$ready"
   sleep 0.3
   before=$(colours_of f)

@@ -1,3 +1,5 @@
+#include "console/frame.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "console/config_block.h"
-#include "console/frame.h"
 #include "console/keyboard.h"
 #include "console/printer.h"
 #include "console_fixture.h"
@@ -33,7 +34,8 @@ class FrameTest : public ConsoleTest {
   std::string Band(int row) { return fake.RowText(row).substr(10, 60); }
   static std::string Centred60(const std::string& text) {
     std::string band(60, ' ');
-    band.replace(static_cast<std::size_t>(CentreColumn(static_cast<int>(text.size())) - 11), text.size(), text);
+    band.replace(static_cast<std::size_t>(CentreColumn(static_cast<int>(text.size())) - 11),
+                 text.size(), text);
     return band;
   }
 };
@@ -106,7 +108,8 @@ TEST_F(FrameTest, MonochromeStart) {
     EXPECT_EQ(std::memcmp(&LoadedConfig, &shipped, kConfigBlockSize), 0);
     for (int row = 1; row <= 25; ++row) {
       EXPECT_EQ(fake.RowText(row), std::string(80, ' '));
-      for (int col = 1; col <= 80; ++col) ASSERT_EQ(fake.AttrAt(row, col), c.plain) << row << "," << col;
+      for (int col = 1; col <= 80; ++col)
+        ASSERT_EQ(fake.AttrAt(row, col), c.plain) << row << "," << col;
     }
     EXPECT_EQ(Screen.TextAttr, c.plain);
     EXPECT_EQ(fake.CursorRow(), 25);  // hidden
@@ -132,7 +135,7 @@ TEST_F(FrameTest, ConfirmQuitYesKeys) {
     EXPECT_EQ(Band(21), std::string(60, ' '));
     EXPECT_FALSE(Output.OutputFile.IsOpen());
     EXPECT_EQ(fake.Printed(), "\x1bT");  // whatever the output target
-    EXPECT_EQ(fake.CursorStart(), 7);  // the screen left to DOS
+    EXPECT_EQ(fake.CursorStart(), 7);    // the screen left to DOS
     EXPECT_EQ(fake.CursorRow(), 23);
     EXPECT_EQ(fake.BellCount(), 0u);
   }
@@ -147,7 +150,9 @@ TEST_F(FrameTest, ConfirmQuitNoReturnsAndOtherKeysBeep) {
   const std::vector<Case> cases = {
       {"N", {{false, 'N'}}, 0},
       {"n", {{false, 'n'}}, 0},
-      {"others first", {{false, 'x'}, {false, ' '}, {false, 27}, {true, 59}, {true, 81}, {false, 'n'}}, 5},
+      {"others first",
+       {{false, 'x'}, {false, ' '}, {false, 27}, {true, 59}, {true, 81}, {false, 'n'}},
+       5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,7 +192,8 @@ TEST_F(FrameTest, ConfirmQuitWithoutAskingNeverAsks) {
 
 TEST_F(FrameTest, FatalErrorScreenFileAndPrinter) {
   std::random_device rd;
-  fs::path dir = fs::temp_directory_path() / ("brax_frame_" + std::to_string(rd()) + std::to_string(rd()));
+  fs::path dir =
+      fs::temp_directory_path() / ("brax_frame_" + std::to_string(rd()) + std::to_string(rd()));
   fs::create_directories(dir);
   const std::string path = (dir / "REPORT.TXT").string();
   struct Case {
@@ -237,7 +243,8 @@ TEST_F(FrameTest, RunTimeErrorReportsTheNumberAndEndsWithIt) {
 }
 
 TEST_F(FrameTest, SpacesUpToEighty) {
-  for (auto [n, len] : std::vector<std::pair<int, std::size_t>>{{0, 0}, {1, 1}, {80, 80}, {81, 80}, {255, 80}})
+  for (auto [n, len] :
+       std::vector<std::pair<int, std::size_t>>{{0, 0}, {1, 1}, {80, 80}, {81, 80}, {255, 80}})
     EXPECT_EQ(Spaces(n), std::string(len, ' ')) << n;
 }
 

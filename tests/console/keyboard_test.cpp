@@ -1,7 +1,8 @@
+#include "console/keyboard.h"
+
 #include <string>
 #include <vector>
 
-#include "console/keyboard.h"
 #include "console/screen.h"
 #include "console_fixture.h"
 
@@ -41,8 +42,8 @@ TEST_F(KeyboardTest, InputLine) {
       {"Esc after abc", 40, Text("abc\x1b"), "\x1b", "abc", 0, 0},
       {"Backspace on empty beeps", 40, Text("\b") + Text("z\r"), "z", "z", 1, 0},
       {"Left on empty beeps", 40, std::vector<Key>{X(scan::kLeft)} + Text("z\r"), "z", "z", 1, 0},
-      {"F1 and Right beep", 40, Text("ab") + std::vector<Key>{X(scan::kF1), X(scan::kRight)} + Text("\r"),
-       "ab", "ab", 2, 0},
+      {"F1 and Right beep", 40,
+       Text("ab") + std::vector<Key>{X(scan::kF1), X(scan::kRight)} + Text("\r"), "ab", "ab", 2, 0},
       {"Backspace and Left erase", 40,
        Text("abc\b") + std::vector<Key>{X(scan::kLeft)} + Text("d\r"), "ad", "ad", 0, 0},
       {"the MaxLen-th character ends it", 3, Text("ab\bcd") + Text("\r"), "acd", "acd", 0, 1},
@@ -86,12 +87,11 @@ TEST_F(KeyboardTest, ReadKeyExtTellsExtendedKeys) {
 
 TEST_F(KeyboardTest, KeyCodeTable) {
   const std::vector<std::pair<int, int>> table = {
-      {72, 0},   {73, 1},   {132, 2},  {71, 3},   {119, 4},  {80, 5},   {81, 6},
-      {118, 7},  {79, 8},   {117, 9},  {77, 10},  {116, 11}, {75, 12},  {115, 13},
-      {82, 14},  {83, 15},  {59, 17},  {60, 18},  {68, 26},  {94, 27},  {103, 36},
-      {84, 37},  {93, 46},  {104, 47}, {113, 56}, {134, 16}, {133, 16}, {0, 16},
-      {58, 16},  {69, 16},  {70, 16},  {74, 16},  {76, 16},  {78, 16},  {114, 16},
-      {120, 16}, {131, 16}, {255, 16},
+      {72, 0},   {73, 1},   {132, 2},  {71, 3},   {119, 4},  {80, 5},   {81, 6},  {118, 7},
+      {79, 8},   {117, 9},  {77, 10},  {116, 11}, {75, 12},  {115, 13}, {82, 14}, {83, 15},
+      {59, 17},  {60, 18},  {68, 26},  {94, 27},  {103, 36}, {84, 37},  {93, 46}, {104, 47},
+      {113, 56}, {134, 16}, {133, 16}, {0, 16},   {58, 16},  {69, 16},  {70, 16}, {74, 16},
+      {76, 16},  {78, 16},  {114, 16}, {120, 16}, {131, 16}, {255, 16},
   };
   for (auto [scanCode, number] : table)
     EXPECT_EQ(KeyCode(static_cast<uint8_t>(scanCode)), number) << "scan code " << scanCode;

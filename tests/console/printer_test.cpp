@@ -1,3 +1,5 @@
+#include "console/printer.h"
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "console/config_block.h"
-#include "console/printer.h"
 #include "console/screen.h"
 #include "console_fixture.h"
 
@@ -23,7 +24,8 @@ namespace fs = std::filesystem;
 // The 60 columns 11-70 of a row after a centred text over a band of 60.
 std::string Band(const std::string& text) {
   std::string band(60, ' ');
-  band.replace(static_cast<std::size_t>(CentreColumn(static_cast<int>(text.size())) - 11), text.size(), text);
+  band.replace(static_cast<std::size_t>(CentreColumn(static_cast<int>(text.size())) - 11),
+               text.size(), text);
   return band;
 }
 
@@ -41,7 +43,8 @@ class PrinterTest : public ConsoleTest {
   std::string OutputPath(const std::string& name) {
     if (dir.empty()) {
       std::random_device rd;
-      dir = fs::temp_directory_path() / ("brax_console_" + std::to_string(rd()) + std::to_string(rd()));
+      dir = fs::temp_directory_path() /
+            ("brax_console_" + std::to_string(rd()) + std::to_string(rd()));
       fs::create_directories(dir);
     }
     return (dir / name).string();
@@ -83,7 +86,7 @@ TEST_F(PrinterTest, StatusText) {
 
 TEST_F(PrinterTest, PrinterOkWantsSelectedNotBusyAndNoError) {
   const std::vector<std::pair<uint8_t, bool>> table = {
-      {0x90, true}, {0xD6, true}, {0x91, false}, {0x98, false},
+      {0x90, true},  {0xD6, true},  {0x91, false}, {0x98, false},
       {0xB0, false}, {0x80, false}, {0x10, false}, {0x00, false},
   };
   for (const auto& [status, ready] : table) {
@@ -298,7 +301,8 @@ TEST_F(PrinterTest, PrintTextToAFileAfterAFailedWriteWritesNothingTwice) {
   std::signal(SIGXFSZ, oldHandler);
 
   ASSERT_EQ(row20.size(), 1u);
-  EXPECT_EQ(row20[0].substr(10, 60), Band("Can't write to C:\\REPORTS\\OUT.TXT.  Fix & press a key."));
+  EXPECT_EQ(row20[0].substr(10, 60),
+            Band("Can't write to C:\\REPORTS\\OUT.TXT.  Fix & press a key."));
   PrintText("c");
   Output.OutputFile.Close();
   EXPECT_EQ(FileText(path), std::string(40, 'a') + std::string(30, 'b') + "c");

@@ -1,8 +1,9 @@
+#include "console/screen.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
 #include "console_fixture.h"
 
 namespace {
@@ -15,8 +16,7 @@ class ScreenTest : public ConsoleTest {
   void FillMarks(ScreenImage& image) { FillCells(image.bytes, 2000, 0x0100 + 'x'); }
   void FillScreenMarks() { FillCells(fake.TextMemory(), 2000, 0x0100 + 'x'); }
 
-  // What a row holds: its characters, and each cell's attribute as one letter-free
-  // byte string, for comparing whole rows at once.
+  // What a row holds, its characters and its attributes, for comparing whole rows.
   static std::string Chars(const uint8_t* row) {
     std::string s;
     for (int c = 0; c < 80; ++c) s += static_cast<char>(row[c * 2]);
@@ -104,7 +104,8 @@ TEST_F(ScreenTest, BlankCentredKeepsTheWidthOfTheLastWriteCentred) {
   WriteCentred("no band", 12, 7, 0);  // width 0 leaves the length alone
   FillScreenMarks();
   BlankCentred(21, 0x70);
-  EXPECT_EQ(Chars(ScreenRow(21)), std::string(10, 'x') + std::string(60, ' ') + std::string(10, 'x'));
+  EXPECT_EQ(Chars(ScreenRow(21)),
+            std::string(10, 'x') + std::string(60, ' ') + std::string(10, 'x'));
   EXPECT_EQ(fake.AttrAt(21, 11), 0x70);
   EXPECT_EQ(fake.AttrAt(21, 70), 0x70);
   EXPECT_EQ(fake.AttrAt(21, 71), 1);
@@ -161,8 +162,10 @@ TEST_F(ScreenTest, FrameStyles) {
     ScreenImage image;
     FillMarks(image);
     DrawFrame(image, 3, 9, 6, 14, 0x06, c.v, c.h);
-    const std::string top = {char(c.tl), char(c.horiz), char(c.horiz), char(c.horiz), char(c.horiz), char(c.tr)};
-    const std::string bottom = {char(c.bl), char(c.horiz), char(c.horiz), char(c.horiz), char(c.horiz), char(c.br)};
+    const std::string top = {char(c.tl),    char(c.horiz), char(c.horiz),
+                             char(c.horiz), char(c.horiz), char(c.tr)};
+    const std::string bottom = {char(c.bl),    char(c.horiz), char(c.horiz),
+                                char(c.horiz), char(c.horiz), char(c.br)};
     const std::string side = {'x', char(c.vert), 'x', 'x', 'x', 'x', char(c.vert), 'x'};
     EXPECT_EQ(Chars(image.Cell(3, 1)).substr(8, 6), top);
     EXPECT_EQ(Chars(image.Cell(6, 1)).substr(8, 6), bottom);
@@ -195,7 +198,8 @@ TEST_F(ScreenTest, WriteAtByVideoKind) {
     int cursorRow, cursorCol;  // zero-based
     uint8_t consoleAttr;
   };
-  for (const Case& c : {Case{1, 0x1E, 4, 11, 0x1E}, Case{2, 0x9E, 0, 0, 7}, Case{0, 0x9E, 0, 0, 7}}) {
+  for (const Case& c :
+       {Case{1, 0x1E, 4, 11, 0x1E}, Case{2, 0x9E, 0, 0, 7}, Case{0, 0x9E, 0, 0, 7}}) {
     SCOPED_TRACE("kind " + std::to_string(c.kind));
     ResetConsoleState();
     fake.SetVideoKind(c.kind);

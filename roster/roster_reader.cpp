@@ -126,6 +126,8 @@ void TakeCommandLine(std::string& className, std::string& outputName) {
     outputName = close == std::string::npos ? std::string() : DosForm(rest.substr(0, close));
   }
   outputName = Trimmed(outputName);
+  // The class file itself is never emptied to take the roster.
+  if (console::OutputIsClassFile(outputName, className)) outputName.clear();
   if (!outputName.empty()) {
     // See at once whether the file can be made; if not, the roster goes to the printer.
     platform::DosFile probe;

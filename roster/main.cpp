@@ -23,7 +23,7 @@ const char* const usage =
     "\n"
     "The printer is what BRAX_PRINTER names: a device (/dev/usb/lp0), a command after\n"
     "a bar ('|lp -o raw'), or a file that collects the bytes; unset, there is none.\n"
-    "Class files need DOS line ends (carriage return and line feed).\n"
+    "Class files may end their lines as DOS (CR LF) or as this system (LF) does.\n"
     "\n"
     "Keys: 1-6 choose a layout, Y confirms, N chooses again, Esc leaves.\n"
     "\n"

@@ -16,18 +16,19 @@ std::string Cut(std::string text, std::size_t max) {
 // Rounds a plain decimal text (digits with an optional point, no sign) to `decimals`
 // digits after the point, halves up; the result has exactly that many decimals.
 std::string RoundDecimalDigits(const std::string& digits, int decimals) {
-  std::string whole = digits, frac;
-  auto point = digits.find('.');
-  if (point != std::string::npos) {
-    whole = digits.substr(0, point);
-    frac = digits.substr(point + 1);
-  }
-  if (whole.empty()) whole = "0";
-  auto keep = static_cast<std::size_t>(decimals);
-  bool roundUp = frac.size() > keep && frac[keep] >= '5';
-  if (frac.size() > keep) frac.resize(keep);
-  while (frac.size() < keep) frac += '0';
-  std::string all = whole + frac;
+  const std::size_t point = digits.find('.');
+  const std::size_t wholeLen = point == std::string::npos ? digits.size() : point;
+  const std::size_t keep = static_cast<std::size_t>(decimals);
+  // The digits kept, whole part and `keep` decimals, without the point.
+  std::string all;
+  all.reserve(wholeLen + keep + 2);
+  if (wholeLen == 0) all.push_back('0');
+  all.append(digits, 0, wholeLen);
+  std::size_t fracStart = point == std::string::npos ? digits.size() : point + 1;
+  std::size_t fracLen = digits.size() - fracStart;
+  all.append(digits, fracStart, std::min(fracLen, keep));
+  while (all.size() < (wholeLen == 0 ? 1 : wholeLen) + keep) all.push_back('0');
+  bool roundUp = fracLen > keep && digits[fracStart + keep] >= '5';
   if (roundUp) {
     std::size_t i = all.size();
     for (;;) {
@@ -44,8 +45,11 @@ std::string RoundDecimalDigits(const std::string& digits, int decimals) {
       }
     }
   }
-  std::string out = all.substr(0, all.size() - keep);
-  if (keep > 0) out += "." + all.substr(all.size() - keep);
+  std::string out(all, 0, all.size() - keep);
+  if (keep > 0) {
+    out.push_back('.');
+    out.append(all, all.size() - keep, keep);
+  }
   return out;
 }
 
@@ -83,7 +87,7 @@ std::string IntStr(int16_t value, int width) { return PadLeft(std::to_string(val
 
 std::string FixedText(double value, int decimals) {
   if (decimals < 0) decimals = 0;
-  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+  if (!std::isfinite(value)) return std::string(std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf");
   // The shortest text that reads back as the value is its decimal value; the rounding
   // is done on those digits, so 0.125 and 1.005 round up as a person expects.
   char buf[400];

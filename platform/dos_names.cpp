@@ -127,7 +127,7 @@ std::string HostPath(const std::string& dosName) {
     // A part that matches nothing stays as written (a file about to be created).
     host = Join(host, match.empty() ? p : match);
   }
-  if (host.empty() && !s.empty()) host = ".";
+  if (host.empty() && !s.empty()) host.assign(1, '.');
   return host;
 }
 
@@ -137,7 +137,7 @@ std::vector<std::string> DosArguments(int argc, char** argv) {
     std::string arg = argv[i];
     if (!arg.empty() && arg[0] == '/') {
       std::replace(arg.begin(), arg.end(), '/', '\\');
-      arg = "C:" + arg;
+      arg.insert(0, "C:");
     }
     args.push_back(arg);
   }
@@ -147,7 +147,7 @@ std::vector<std::string> DosArguments(int argc, char** argv) {
 std::string DosCurrentDir() {
   std::error_code ec;
   std::string cwd = fs::current_path(ec).string();
-  if (ec) cwd = "/";
+  if (ec) cwd.assign(1, '/');
   std::string out = "C:\\";
   std::size_t start = 0;
   while (start < cwd.size() && cwd[start] == '/') ++start;
@@ -176,7 +176,7 @@ std::string DosPathList(const std::string& value) {
     if (e.empty()) continue;  // the current folder, tried before the PATH anyway
     bool rooted = e[0] == '/';
     std::replace(e.begin(), e.end(), '/', '\\');
-    if (rooted) e = "C:" + e;
+    if (rooted) e.insert(0, "C:");
     if (!out.empty()) out += ';';
     out += e;
   }

@@ -1,0 +1,224 @@
+#include "checker/checker.h"
+
+#include "console/config_block.h"
+#include "console/files.h"
+#include "console/frame.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/text.h"
+#include "grading/class_reader.h"
+#include "platform/platform.h"
+
+namespace checker {
+
+CheckerState Checker;
+
+namespace {
+
+const std::string kArrow = "\xCD\xCD>";  // a double bar and an arrow head
+constexpr unsigned kPauseMs = 100;
+
+// The reader's state and the class it fills live for the whole run.
+struct Run {
+  grading::ReadBuffer Buffer;
+  grading::ClassData Class;
+};
+Run* TheRun = nullptr;
+
+void PlainColors() {
+  console::SetConsoleColors(console::ForegroundOf(console::ConfigBlock.PlainAttr),
+                            console::BackgroundOf(console::ConfigBlock.PlainAttr));
+}
+
+void EmphColors() {
+  console::SetConsoleColors(console::ForegroundOf(console::ConfigBlock.EmphAttr),
+                            console::BackgroundOf(console::ConfigBlock.EmphAttr));
+}
+
+// Blank, a small square, blank, in the emphasis colours.
+void FieldMark() {
+  EmphColors();
+  console::ConsoleWrite(" \xFE ");
+  PlainColors();
+}
+
+// A key pressed during the listing stops it until the next key.
+void PauseOnKey() {
+  platform::Platform& p = platform::Current();
+  if (!p.KeyPressed()) return;
+  bool extended;
+  console::ReadKeyExt(extended);
+  console::ReadKeyExt(extended);
+}
+
+std::string Cut80(std::string text) {
+  if (text.size() > 80) text.resize(80);
+  return text;
+}
+
+// Lists each student as the reader gives its fields, and each comment line.
+class Listing : public grading::ReadEvents {
+ public:
+  void StudentBegins(int count) override {
+    if (count == grading::kMaxStudents + 1) {
+      console::AlertStart();
+      console::ConsoleWriteLine();
+      console::ConsoleWrite("More than " + std::to_string(grading::kMaxStudents) +
+                            " students.  Too many.");
+      console::ConsoleWriteLine();
+      console::ConsoleWriteLine();
+      console::AlertFinish();
+    }
+    PauseOnKey();
+    console::ConsoleWrite(kArrow + console::PadLeft(std::to_string(count), 2) + ": ");
+  }
+  void Field(grading::FieldKind kind, const std::string& trimmed) override {
+    if (kind != grading::FieldKind::LastName) FieldMark();
+    console::ConsoleWrite(trimmed);
+  }
+  void StudentEnds(int) override {
+    FieldMark();
+    console::ConsoleWriteLine();
+    platform::Current().Delay(kPauseMs);
+  }
+  void BeforeCommentLine() override { PauseOnKey(); }
+  void CommentLine(int, const std::string& line) override {
+    console::ConsoleWriteLine(line);
+    platform::Current().Delay(kPauseMs);
+  }
+};
+
+}  // namespace
+
+void ResetCheckerState() { Checker = CheckerState{}; }
+
+bool ChooseCheckFile() {
+  using console::ConfigBlock;
+  using console::Frame;
+  console::DrawBackdrop();
+  console::PutScreen(Frame.WorkImage);
+  bool opened = false;
+  bool first = true;
+  for (;;) {
+    std::string name;
+    if (first && !Checker.CommandLine.empty()) {
+      name = Checker.CommandLine.front();
+    } else {
+      console::WriteCentred("What file do you want?", 9, ConfigBlock.PlainAttr, 0);
+      console::PlaceCursor(11, 29);
+      name = console::InputLine(40);
+      console::HideCursor();
+    }
+    first = false;
+    name = console::TrimChars(console::UpperStr(name), console::TrimSet());
+    if (name == std::string(1, console::kEsc)) break;
+    if (name.empty()) continue;
+    std::string found = name;
+    if (console::FindOnPath(found)) {
+      Checker.ClassFileName = Cut80(found);
+      opened = true;
+      break;
+    }
+    console::AlertStart();
+    console::WriteCentred("Can't find " + name, 7, ConfigBlock.PlainAttr, 60);
+    console::WriteCentred("", 12, ConfigBlock.PlainAttr, 60);
+    console::AlertFinish();
+  }
+  console::ImageWriteCentred(Frame.WorkImage, "", 9, ConfigBlock.PlainAttr, 60);
+  console::ImageWriteCentred(Frame.WorkImage, "", 19, ConfigBlock.PlainAttr, 60);
+  if (opened) {
+    std::string shortTitle = console::TrimChars(Checker.ClassFileName, console::CharSet());
+    auto cut = shortTitle.find_last_of(":\\");
+    if (cut != std::string::npos) shortTitle.erase(0, cut + 1);
+    if (shortTitle.size() > 12) shortTitle.resize(12);
+    Frame.ShortTitle = shortTitle;
+    console::ImageWriteCentred(Frame.WorkImage, "Getting " + Checker.ClassFileName, 10,
+                               ConfigBlock.BlinkAttr, 60);
+    console::PutScreen(Frame.WorkImage);
+  }
+  return opened;
+}
+
+void ListHeader() {
+  grading::ClassData& cls = TheRun->Class;
+  PlainColors();
+  console::ClearConsole();
+  console::ConsoleWrite("Class in " + Checker.ClassFileName);
+  grading::CountingPass(TheRun->Buffer, cls);
+  if (!cls.ClassTitle.empty()) {
+    console::ConsoleWrite(" is " + cls.ClassTitle);
+    console::ConsoleWriteLine();
+  }
+  std::string layout = kArrow + std::to_string(cls.TestCount) + " scores per student";
+  if (cls.HasGradeColumn) layout += "; Grades In";
+  if (cls.HasLWColumn) layout += "; Levels In";
+  console::ConsoleWriteLine(layout);
+  EmphColors();
+  console::ConsoleWriteLine("                Press any key to start/stop scroll.");
+  bool extended;
+  console::ReadKeyExt(extended);
+  PlainColors();
+}
+
+void ListStudents() {
+  grading::ClassData& cls = TheRun->Class;
+  Listing listing;
+  grading::ReadingPass(TheRun->Buffer, cls, &listing);
+  Checker.EndMarkSeen = TheRun->Buffer.CommentsFollow;
+  console::ConsoleWrite(console::PadLeft("\xCD", 20) + "\xCD\xCD\xCD\xCD\xCD> " +
+                        std::to_string(cls.StudentCount) + " students.");
+  console::ConsoleWriteLine();
+  EmphColors();
+  console::ConsoleWriteLine("                  Press <Enter> for the comments");
+  PlainColors();
+  for (;;) {
+    bool extended;
+    uint8_t key = console::ReadKeyExt(extended);
+    if (!extended && key == console::kEnter) break;
+  }
+}
+
+void ListComments() {
+  PlainColors();
+  Listing listing;
+  grading::CommentsPass(TheRun->Buffer, TheRun->Class, &listing);
+}
+
+void RunCheck(const std::vector<std::string>& args) {
+  ResetCheckerState();
+  Checker.CommandLine = args;
+  Run run;
+  TheRun = &run;
+
+  console::InitFrame();
+  console::HideCursor();
+  console::Frame.ProgramTitle = " BRAX Class Text Checker 3.16";
+  Checker.ClassFileName.clear();
+  console::Frame.ShortTitle.clear();
+  console::DrawBackdrop();
+  console::PutScreen(console::Frame.WorkImage);
+
+  if (ChooseCheckFile()) {
+    Checker.Loaded = true;
+    grading::OpenReadBuffer(run.Buffer, Checker.ClassFileName, grading::ReaderRules::Checker());
+    ListHeader();
+    ListStudents();
+    if (Checker.EndMarkSeen) {
+      ListComments();
+    } else {
+      console::ConsoleWriteLine("No Comments");
+    }
+    grading::CloseReadBuffer(run.Buffer);
+    std::string closing = "------------That's all there is in " + Checker.ClassFileName +
+                          "------------";
+    while (closing.size() <= 77) closing = " " + closing + " ";
+    EmphColors();
+    console::ConsoleWriteLine(closing);
+    console::ConsoleWriteLine();
+  }
+  TheRun = nullptr;
+  console::RestoreDosScreen();
+  console::EndProgram(0);
+}
+
+}  // namespace checker

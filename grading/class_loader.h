@@ -25,4 +25,7 @@ void BuildModeLines();
 void BuildStudentLabels();
 void BuildHeadingTemplate();
 
+// Back to the state at program start (tests start from it).
+void ResetLoaderState();
+
 }  // namespace grading

@@ -17,4 +17,8 @@ void NoScoresMessage();
 // Switches between totals and averages (T and A).
 void SwitchMode(bool averages);
 
+// Every module of the grading program back to its state at program start, the view
+// buffer given back (tests start from it; the console has its own reset).
+void ResetBraxState();
+
 }  // namespace grading

@@ -1,0 +1,327 @@
+#include "grading/class_loader.h"
+
+#include "console/config_block.h"
+#include "console/dates.h"
+#include "console/files.h"
+#include "console/frame.h"
+#include "console/keyboard.h"
+#include "console/printer.h"
+#include "console/screen.h"
+#include "console/text.h"
+#include "grading/class_data.h"
+#include "grading/class_reader.h"
+#include "grading/run_settings.h"
+#include "grading/statistics.h"
+#include "platform/platform.h"
+#include "reports/report_output.h"
+#include "reports/score_print.h"
+#include "reports/view_buffer.h"
+
+namespace grading {
+
+namespace {
+
+constexpr std::size_t kLabelNodeBytes = 41;  // a label of up to 40 characters and its length
+
+std::vector<std::string> CommandLine;
+// The heap nodes of the student labels, one per student, given back at the next load.
+std::vector<void*> LabelNodes;
+
+std::string Cut(const std::string& text, std::size_t max) {
+  return text.size() > max ? text.substr(0, max) : text;
+}
+
+void Status(const std::string& text) {
+  console::WriteCentred(text, 13, console::ConfigBlock.PlainAttr, 60);
+}
+
+void FreeLabelNodes() {
+  for (void* node : LabelNodes) platform::Current().Release(node, kLabelNodeBytes);
+  LabelNodes.clear();
+  Class.StudentLabels.clear();
+}
+
+void BuildCommentRows() {
+  uint8_t attr = console::ConfigBlock.PlainAttr;
+  for (int k = 1; k <= Class.CommentCount && k <= kMaxComments; ++k) {
+    const std::string& line = Class.Comments[k];
+    for (int i = 0; i < 80; ++i) {
+      Class.CommentRows[k][i * 2] = i < static_cast<int>(line.size()) ? static_cast<uint8_t>(line[i]) : ' ';
+      Class.CommentRows[k][i * 2 + 1] = attr;
+    }
+  }
+}
+
+// An argument with a double quote names the output file: the text after the first
+// quote, up to a second one; without a second one, no file.
+std::string OutputArgument(const std::string& arg) {
+  std::size_t first = arg.find('"');
+  std::string rest = arg.substr(first + 1);
+  std::size_t second = rest.find('"');
+  if (second == std::string::npos) return "";
+  return rest.substr(0, second);
+}
+
+std::string HelpText() {
+  std::string text = "Use cursor controls (";
+  text += static_cast<char>(27);
+  text += static_cast<char>(24);
+  text += static_cast<char>(25);
+  text += static_cast<char>(26);
+  text += " etc.) to move.       <Esc> takes you back to menu.";
+  return std::string((80 - text.size()) / 2, ' ') + text;
+}
+
+}  // namespace
+
+void SetCommandLine(const std::vector<std::string>& args) { CommandLine = args; }
+
+void FirstLoadSetUp() {
+  const console::ConfigRecord& c = console::ConfigBlock;
+  if (console::Screen.VideoKind == 0) console::SetMonoAttributes();
+  switch (console::Screen.VideoKind) {
+    case 1: console::SetCursorShape(7, 7); break;
+    case 2: console::SetCursorShape(8, 10); break;
+    default: console::SetCursorShape(13, 13); break;
+  }
+  console::Frame.ShortTitle.clear();
+  console::Output.OutputFileName.clear();
+
+  MenuTextSet& t = Texts;
+  t.U = {"Unweighted scores & totals  ", "Unweighted scores & averages"};
+  t.M = "Make cover sheet with Class, Maj &c.";
+  t.W = "Weight scores &/or omit some";
+  t.G = {"Graph for a single test (or totals)  ", "Graph for a single test (or averages)"};
+  t.H = "Histograms for Everything";
+  t.S = "SAT-form conversions";
+  t.L = "Load a different file";
+  t.D = "Display statistics";
+  t.AT = {"Averages instead of Totals", "Totals instead of Averages"};
+  t.P = "Processed scores & totals";
+  t.R = {"Raw scores with processed totals     ", "Display scores with weighted averages"};
+  t.T = "Try different weights or omissions";
+  t.ViewCaptions[1] = {"Unweighted", "Unweighted"};
+  t.ViewCaptions[2] = {"Processed scores & totals", "Processed scores & totals"};
+  t.ViewCaptions[3] = {"Raw scores with processed totals     ",
+                       "Display scores with weighted averages"};
+  std::string help = console::PadRight(HelpText(), 80);
+  for (int i = 0; i < 80; ++i) {
+    t.HelpLine[i * 2] = static_cast<uint8_t>(help[i]);
+    t.HelpLine[i * 2 + 1] = c.ReverseAttr;
+  }
+
+  console::Frame.FirstLoad = false;
+  Run.FirstLoadDone = true;
+  Run.CommandLineUsed = false;
+  FreeLabelNodes();
+  reports::View.SizeCells = reports::kViewCells;
+  reports::SetPrintDefaults();
+}
+
+void BuildModeLines() {
+  std::string target = console::Output.OutputFileName.empty()
+                           ? ".  Output to printer"
+                           : ".  Output to " + console::Output.OutputFileName;
+  Texts.ModeLines[0] = Cut("Using Totals" + target, 60);
+  Texts.ModeLines[1] = Cut("Using Averages" + target, 60);
+}
+
+bool ChooseClassFile() {
+  const console::ConfigRecord& c = console::ConfigBlock;
+  console::Output.OutputToPrinter = console::Output.OutputFileName.empty();
+  Class.ClassFileName.clear();
+  std::string name;
+  bool prompt = true;
+  if (!Run.CommandLineUsed && !CommandLine.empty()) {
+    std::string output;
+    bool outputNamed = false;
+    for (const std::string& arg : CommandLine) {
+      if (arg.find('"') == std::string::npos) {
+        name = arg;
+      } else {
+        output = OutputArgument(arg);
+        outputNamed = true;
+      }
+    }
+    if (outputNamed) {
+      console::Output.OutputFileName.clear();
+      if (!output.empty()) {
+        console::Output.OutputFile.Close();
+        if (console::Output.OutputFile.Create(output) == platform::kIoOk)
+          console::Output.OutputFileName =
+              console::UpperStr(console::TrimChars(output, console::TrimSet()));
+        if (console::Output.OutputFileName.empty()) console::Output.OutputFile.Close();
+      }
+    }
+    console::Output.OutputToPrinter = console::Output.OutputFileName.empty();
+    Run.CommandLineUsed = true;
+    prompt = false;
+  }
+
+  bool chosen = false;
+  for (;;) {
+    if (prompt) {
+      console::WriteCentred("What file do you want?", 9, c.PlainAttr, 0);
+      console::PlaceCursor(11, 30);
+      name = console::InputLine(40);
+      console::HideCursor();
+      // A typed absolute host path takes the DOS form the command line gives it, so
+      // that trimming does not strip its leading slash.
+      if (!name.empty() && name[0] == '/') {
+        for (char& ch : name)
+          if (ch == '/') ch = '\\';
+        name = "C:" + name;
+      }
+    }
+    prompt = true;
+    name = console::UpperStr(console::TrimChars(name, console::TrimSet()));
+    if (name == std::string(1, console::kEsc)) break;
+    if (name.empty()) continue;
+    std::string found = name;
+    if (console::FindOnPath(found)) {
+      platform::DosFile file;
+      if (file.OpenRead(found) == platform::kIoOk) {
+        file.Close();
+        chosen = true;
+        Class.ClassFileName = Cut(found, 80);
+        break;
+      }
+    }
+    console::AlertStart();
+    console::WriteCentred("Can't find " + name, 7, c.PlainAttr, 60);
+    console::WriteCentred("", 12, c.PlainAttr, 60);
+    console::AlertFinish();
+  }
+
+  BuildModeLines();
+  if (chosen) {
+    console::ScreenImage& w = console::Frame.WorkImage;
+    console::DrawBackdrop();
+    console::ImageWriteCentred(w, "", 21, c.PlainAttr, 60);
+    console::ImageWriteCentred(w, "Getting " + Class.ClassFileName, 10, c.BlinkAttr, 60);
+    console::PutScreen(w);
+    reports::ReleaseViewBuffer();
+  }
+  return chosen;
+}
+
+std::string MakeShortTitle(const std::string& classTitle, const std::string& fileName) {
+  std::string result;
+  if (classTitle.size() <= 12) {
+    result = classTitle;
+  } else {
+    std::size_t limit = 13;  // positions from 1: the last blank at or before 13
+    std::size_t p = classTitle.rfind(' ', limit - 1);
+    if (p != std::string::npos) result = classTitle.substr(0, p);
+  }
+  if (result.empty()) {
+    std::size_t cut = fileName.find_last_of(":\\");
+    result = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
+    result = Cut(result, 12);
+    if (!result.empty() && result.back() == '.') result.pop_back();
+  }
+  return Cut(result, 12);
+}
+
+void BuildStudentLabels() {
+  FreeLabelNodes();
+  for (int s = 1; s <= Class.StudentCount; ++s) {
+    void* node = platform::Current().Allocate(kLabelNodeBytes);
+    if (!node) console::FatalError("No room at the inn.", "Can you give me more RAM?");
+    LabelNodes.push_back(node);
+    const StudentRecord& st = Class.Students[s];
+    std::string label = console::PadRight(st.LastName + ", " + st.FirstName, 23);
+    label += std::string(1, Class.ClassMark) + st.Class + " " + st.Major;
+    if (Class.HasGradeColumn) label += "|" + st.Grade;
+    if (Class.HasLWColumn)
+      label += std::string(Class.HasGradeColumn ? "/" : "|") + (st.LWCode == 0 ? ' ' : st.LWCode);
+    label += "|";
+    Class.StudentLabels.push_back(Cut(label, 40));
+  }
+}
+
+void BuildHeadingTemplate() {
+  const console::ConfigRecord& c = console::ConfigBlock;
+  std::array<uint8_t, kViewCols * 2>& h = Class.HeadingTemplate;
+  for (int i = 0; i < kViewCols; ++i) {
+    h[i * 2] = ' ';
+    h[i * 2 + 1] = c.ReverseAttr;
+  }
+  auto put = [&](int cell, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      int at = cell + static_cast<int>(i);
+      if (at >= 1 && at <= kViewCols) h[(at - 1) * 2] = static_cast<uint8_t>(text[i]);
+    }
+  };
+  const std::string& shortTitle = console::Frame.ShortTitle;
+  put(1, shortTitle);
+  put(static_cast<int>(shortTitle.size()) + 3, Class.FileDateShort);
+  std::string text = "CLS MAJ ";
+  if (Class.HasGradeColumn) text += "|Gr";
+  if (Class.HasLWColumn) text += std::string(Class.HasGradeColumn ? "/" : "|") + "L";
+  text += "|";
+  for (int t = 1; t <= Class.TestCount; ++t) {
+    text += t < 10 ? " " : "";
+    text += Class.ProtectedTests.test(static_cast<std::size_t>(t)) ? "+" : "#";
+    text += std::to_string(t) + "|";
+  }
+  put(24, text);
+  Class.ViewAvgColumn = 24 + static_cast<int>(text.size());
+  put(Class.ViewAvgColumn, " Tot |");
+  for (int cell = Class.ViewAvgColumn + 6; cell <= kViewCols; ++cell) h[(cell - 1) * 2 + 1] = c.PlainAttr;
+}
+
+bool LoadClass() {
+  const console::ConfigRecord& c = console::ConfigBlock;
+  if (!Run.FirstLoadDone) FirstLoadSetUp();
+  console::SetConsoleColors(console::ForegroundOf(c.PlainAttr), console::BackgroundOf(c.PlainAttr));
+  console::DrawBackdrop();
+  console::PutScreen(console::Frame.WorkImage);
+  if (!ChooseClassFile()) return false;
+
+  Class.ProtectedTests.reset();
+  Class.TestCount = Class.StudentCount = Class.CommentCount = 0;
+  ReadBuffer rb;
+  OpenReadBuffer(rb, Class.ClassFileName, ReaderRules::Grading());
+  Status("Counting Scores");
+  CountingPass(rb, Class);
+  Status("Reading Data");
+  ReadingPass(rb, Class);
+  console::Frame.ShortTitle = MakeShortTitle(Class.ClassTitle, Class.ClassFileName);
+  if (rb.CommentsFollow) {
+    Status("Getting Comments");
+    CommentsPass(rb, Class);
+  } else {
+    Status("No Comments");
+  }
+  CloseReadBuffer(rb);
+  BuildCommentRows();
+
+  Status("Getting Date.");
+  console::DateTimeRec stamp;
+  console::ReadFileTime(Class.ClassFileName, stamp);
+  Class.FileDate = Cut(console::LongDate(stamp.Month, stamp.Day, stamp.Year), 14);
+  Class.FileDateShort = Cut(console::ShortDate(stamp.Month, stamp.Day, stamp.Year), 14);
+  console::Frame.FileStamp =
+      Cut(console::TimeText(stamp.Hour, stamp.Minute, stamp.Second) + ", " + Class.FileDate, 80);
+
+  Status("Setting up");
+  BuildHeadingTemplate();
+  reports::SetUpPrinting();
+  ResetRunSettingsForLoad(Class.TestCount);
+  if (!reports::ObtainViewBuffer())
+    console::FatalError("Need more RAM to work in.", "Can you give me more RAM?");
+  Run.ViewContent = 0;
+  RecomputeTable(Class.RawTable, false);
+  reports::BuildHeadings();
+  BuildStatHeading();
+  BuildStudentLabels();
+  return true;
+}
+
+void ResetLoaderState() {
+  FreeLabelNodes();
+  CommandLine.clear();
+}
+
+}  // namespace grading

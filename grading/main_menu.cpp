@@ -1,0 +1,186 @@
+#include "grading/main_menu.h"
+
+#include "console/config_block.h"
+#include "console/dos_shell.h"
+#include "console/frame.h"
+#include "console/keyboard.h"
+#include "console/printer.h"
+#include "console/screen.h"
+#include "grading/class_data.h"
+#include "grading/class_loader.h"
+#include "grading/processing.h"
+#include "grading/run_settings.h"
+#include "grading/statistics.h"
+#include "grading/weights_menu.h"
+#include "reports/cover_sheet.h"
+#include "reports/graph.h"
+#include "reports/histograms.h"
+#include "reports/report_output.h"
+#include "reports/view_buffer.h"
+#include "reports/viewer.h"
+
+namespace grading {
+
+void DrawMainMenu() {
+  const console::ConfigRecord& c = console::ConfigBlock;
+  console::ScreenImage& w = console::Frame.WorkImage;
+  int m = ModeIndex();
+  console::DrawBackdrop();
+  console::ImageWriteCentred(w, "Main Menu", 7, c.EmphAttr, 0);
+  console::ImageWriteCentred(w, Texts.ModeLines[m], 8, c.PlainAttr, 0);
+  std::vector<std::string> items{Texts.U[m]};
+  if (!reports::PrintLayout.ShowClassColumns) items.push_back(Texts.M);
+  for (const std::string* item : {&Texts.W, &Texts.G[m], &Texts.H, &Texts.S, &Texts.L, &Texts.D,
+                                  &Texts.AT[m]})
+    items.push_back(*item);
+  int row = 10;
+  for (const std::string& item : items) {
+    console::ImageWrite(w, item, row, 25, c.PlainAttr);
+    w.Cell(row, 25)[1] = c.EmphAttr;
+    ++row;
+  }
+  console::ImageWriteCentred(w, "To quit, press Q or <Esc>", 21, c.PlainAttr, 0);
+  console::PutScreen(w);
+}
+
+void NoScoresMessage() {
+  const console::ConfigRecord& c = console::ConfigBlock;
+  console::AlertStart();
+  console::BlankCentred(21, c.PlainAttr);
+  console::WriteAt("No scores to process", 21, 22, c.PlainAttr);
+  console::WriteAt(" --Press any key", 21, 43, c.BlinkAttr);
+  console::AlertFinish();
+  console::ReadPlainKey(false);
+}
+
+void SwitchMode(bool averages) {
+  const console::ConfigRecord& c = console::ConfigBlock;
+  if (Class.BigClass) {
+    console::WriteCentred("Patience", 21, c.BlinkAttr, 60);
+  } else {
+    console::DrawBackdrop();
+    console::PutScreen(console::Frame.WorkImage);
+  }
+  Run.MissingValue = averages ? 0 : 0.5;
+  Run.AveragesMode = averages;
+  Run.WeightScheme = 0;
+  Run.ViewContent = 0;
+  Run.ScoreMode = 1;
+  RecomputeTable(Class.RawTable, false);
+}
+
+void MainMenu() {
+  DrawMainMenu();
+  for (;;) {
+    uint8_t key = console::ReadPlainKey(true);
+    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+    bool needsScores = key == 'W' || key == 'G' || key == 'H' || key == 'S' || key == 'D' ||
+                       key == 'T' || key == 'A';
+    if (needsScores && Class.TestCount == 0) {
+      NoScoresMessage();
+      DrawMainMenu();
+      continue;
+    }
+    switch (key) {
+      case 'M':
+        Run.ReportKey = 'M';
+        Run.ReportKind = 2;
+        reports::PrintCoverSheet();
+        break;
+      case 'U': {
+        Run.ReportKey = 'U';
+        Run.ReportKind = 3;
+        Run.ScoreMode = 1;
+        bool rebuild = Run.ViewContent != 1;
+        Run.ViewContent = 1;
+        reports::OfferReport(Class.RawTable, Class.RawTable[kAvgColumn], rebuild);
+        break;
+      }
+      case 'W':
+        Run.ReportKey = 'U';
+        WeightsMenu();
+        Run.ViewContent = 0;
+        break;
+      case 'G':
+        Run.ReportKind = 4;
+        Run.ScoreMode = 1;
+        reports::AskWhichTest();
+        break;
+      case 'H':
+        Run.ScoreMode = 1;
+        reports::PrintHistograms();
+        break;
+      case 'S':
+        Run.ReportKey = 'S';
+        Run.ReportKind = 3;
+        Run.ScoreMode = 1;
+        ConvertScores();
+        break;
+      case 'D':
+        BuildStatRows(Class.RawTable);
+        Run.ReportKind = 1;
+        reports::ShowViewer();
+        Run.ViewContent = 0;
+        break;
+      case 'T':
+      case 'A':
+        if ((key == 'T') != Run.AveragesMode) {
+          console::Beep();
+          continue;
+        }
+        SwitchMode(key == 'A');
+        break;
+      case console::kEsc:
+        console::ConfirmQuit(true);
+        break;
+      case 'L': {
+        const console::ConfigRecord& c = console::ConfigBlock;
+        console::DrawBackdrop();
+        console::ImageWriteCentred(console::Frame.WorkImage, "", 6, c.PlainAttr, 60);
+        console::PutScreen(console::Frame.WorkImage);
+        Run.ReloadRequest = true;
+        return;
+      }
+      case 'Z':
+        console::SaveScreen(console::Frame.WorkImage);
+        if (!console::DosShell("BRAX")) {
+          console::AlertStart();
+          console::AlertFinish();
+        }
+        console::HideCursor();
+        console::PutScreen(console::Frame.WorkImage);
+        break;
+      case 'Q':
+        return;
+      default:
+        console::Beep();
+        continue;
+    }
+    DrawMainMenu();
+  }
+}
+
+void ResetBraxState() {
+  ResetLoaderState();
+  ResetRunSettings();
+  ResetClassData();
+  reports::ResetViewBuffer();
+  reports::ResetReportOutput();
+}
+
+void RunBrax(const std::vector<std::string>& args) {
+  console::InitFrame();
+  console::Frame.ProgramTitle = "BRAX Grading Program 3.16";
+  // Ctrl-Break is an ordinary key on a terminal; nothing stops the program with it.
+  reports::ReleaseViewBuffer();
+  SetCommandLine(args);
+  do {
+    if (LoadClass())
+      MainMenu();
+    else
+      Run.ReloadRequest = false;
+  } while (Run.ReloadRequest);
+  console::ConfirmQuit(false);
+}
+
+}  // namespace grading

@@ -1,0 +1,105 @@
+#include "grading/statistics.h"
+
+#include <cmath>
+
+#include "console/config_block.h"
+#include "console/frame.h"
+#include "console/screen.h"
+#include "console/text.h"
+#include "grading/class_data.h"
+#include "grading/run_settings.h"
+#include "reports/view_buffer.h"
+
+namespace grading {
+
+void ColumnStats(ScoreColumn& column, int studentCount) {
+  int earned = 0;
+  double sum = 0, sumOfSquares = 0;
+  double high = DroppedMark, low = MissingMark;
+  for (int s = 1; s <= studentCount && s <= kMaxStudents; ++s) {
+    double v = column.Values[s];
+    if (v == DroppedMark || v == MissingMark) continue;
+    ++earned;
+    sum += v;
+    sumOfSquares += v * v;
+    if (v > high) high = v;
+    if (v < low) low = v;
+  }
+  column.EarnedCount = static_cast<uint8_t>(earned);
+  if (earned == 0) {
+    column.High = column.Low = column.Mean = column.StdDev = 0;
+    return;
+  }
+  column.High = high;
+  column.Low = low;
+  column.Mean = sum / earned;
+  double variance = sumOfSquares / earned - column.Mean * column.Mean;
+  column.StdDev = variance > 0 ? std::sqrt(variance) : 0;
+}
+
+void ComputeColumn28(ScoreTable& table) {
+  for (int s = 1; s <= Class.StudentCount; ++s) {
+    double total = 0, weightSum = 0;
+    for (int t = 1; t <= Class.TestCount; ++t) {
+      double v = table[t].Values[s];
+      if (v <= DroppedMark) continue;
+      bool missing = v == MissingMark;
+      if (!missing) total += v;
+      if (Run.AveragesMode) {
+        if (Run.WeightScheme == 0) {
+          if (!missing) weightSum += 1;
+        } else {
+          weightSum += Run.TestWeights[t];
+        }
+      }
+    }
+    double result = total;
+    if (Run.AveragesMode) result = weightSum > 0 ? total / weightSum : 0;
+    table[kAvgColumn].Values[s] = result;
+  }
+}
+
+void RecomputeTable(ScoreTable& table, bool keepColumn28) {
+  if (!keepColumn28) ComputeColumn28(table);
+  for (int t = 1; t <= Class.TestCount; ++t) ColumnStats(table[t], Class.StudentCount);
+  ColumnStats(table[kAvgColumn], Class.StudentCount);
+}
+
+void BuildStatHeading() {
+  const console::ConfigRecord& c = console::ConfigBlock;
+  std::string text = console::PadRight(" " + console::Frame.ShortTitle, 14);
+  text += "   Item    High   Low   Mean     Std Dev";
+  int dateStart = 79 - static_cast<int>(Class.FileDate.size());
+  if (static_cast<int>(text.size()) < dateStart) text.append(dateStart - text.size(), ' ');
+  text += Class.FileDate;
+  for (int i = 0; i < kViewCols; ++i) {
+    Class.StatHeading[i * 2] = i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : ' ';
+    Class.StatHeading[i * 2 + 1] = i < 80 ? c.ReverseAttr : c.PlainAttr;
+  }
+}
+
+void BuildStatRows(const ScoreTable& table) {
+  const console::ConfigRecord& c = console::ConfigBlock;
+  console::DrawBackdrop();
+  console::ImageWriteCentred(console::Frame.WorkImage, "Prettying up the facts", 12, c.BlinkAttr,
+                             60);
+  console::PutScreen(console::Frame.WorkImage);
+
+  reports::ClearViewBuffer(c.PlainAttr);
+  reports::ViewCopyRow(1, Class.StatHeading.data(), kViewCols);
+  for (int t = 1; t <= Class.TestCount; ++t) {
+    const ScoreColumn& col = table[t];
+    std::string row = console::PadLeft("#" + std::to_string(t), 22);
+    row += " " + console::RealStr(col.High, 6, 0);
+    row += " " + console::RealStr(col.Low, 6, 0);
+    row += "   " + console::RealStr(col.Mean, 5, 2);
+    row += "    " + console::RealStr(col.StdDev, 6, 3);
+    row += "  ";
+    reports::ViewWrite(t + 3, 1, row, c.PlainAttr);
+  }
+  reports::View.ViewRowCount = static_cast<uint8_t>(Class.TestCount + 3 + 23);
+  reports::View.ViewWidth = 62;
+  reports::View.ViewFrozenWidth = 62;
+}
+
+}  // namespace grading

@@ -1,0 +1,172 @@
+// The arithmetic of the grading program: each student's total or average, the
+// weighted scores, the value of a missing score, the dropping of each student's lowest
+// scores, and the conversion to mean 500 and standard deviation 100.
+#include "grading/processing.h"
+
+#include "console/config_block.h"
+#include "console/screen.h"
+#include "grading/class_data.h"
+#include "grading/run_settings.h"
+#include "grading/statistics.h"
+#include "reports/report_output.h"
+
+namespace grading {
+
+ProcessingState Processing;
+
+namespace {
+
+// Marks a test already chosen for dropping, so that it is not chosen again.
+constexpr double OmitMark = 5e9;
+
+bool IsMarker(double v) { return v >= MissingMark || v <= DroppedMark; }
+
+// A test whose earned scores are all equal (or which has none) has no spread, even
+// after its standard deviation was replaced by the substitute.
+bool HasNoSpread(const ScoreColumn& column) {
+  return column.StdDev == 0 || column.High == column.Low;
+}
+
+void ShowCalculating() {
+  const auto& cfg = console::ConfigBlock;
+  console::WriteCentred("", 18, cfg.PlainAttr, 60);
+  console::WriteCentred("Calculating", 21, cfg.BlinkAttr, 60);
+}
+
+}  // namespace
+
+double ComputeSubstituteStdDev() {
+  int n = Class.TestCount;
+  if (n <= 0) return 1;
+  double sum = 0;
+  for (int t = 1; t <= n; ++t) {
+    const ScoreColumn& c = Class.RawTable[t];
+    // A test whose deviation an earlier calculation replaced still counts as 0, so
+    // every calculation of a class finds the same substitute.
+    if (!HasNoSpread(c)) sum += c.StdDev;
+  }
+  return sum > 0 ? sum / n : 1;
+}
+
+void ProcessTest(int test) {
+  ScoreColumn& column = Class.ProcessedTable[test];
+  double sd = column.StdDev;
+  if (HasNoSpread(column)) {
+    sd = Processing.SubstituteStdDev;
+    for (int t = 1; t <= Class.TestCount; ++t) {
+      if (HasNoSpread(Class.RawTable[t])) Class.RawTable[t].StdDev = Processing.SubstituteStdDev;
+    }
+  }
+  double floor;
+  if (Run.AveragesMode) {
+    floor = Run.MissingValue;
+  } else if (Run.WeightScheme == 3) {
+    floor = 0;
+  } else {
+    floor = column.Low - Run.MissingValue * sd;
+  }
+  double weight = Run.TestWeights[test];
+  for (int s = 1; s <= Class.StudentCount; ++s) {
+    double x = column.Values[s];
+    if (x >= MissingMark) x = floor;
+    if (Run.WeightScheme == 1 || Run.WeightScheme == 2) {
+      x -= floor;
+      if (Run.WeightScheme == 1) x /= sd;
+    }
+    column.Values[s] = x * weight;
+  }
+}
+
+void OmitLowest() {
+  const int n = Class.TestCount;
+  ScoreTable& processed = Class.ProcessedTable;
+  const ScoreTable& raw = Class.RawTable;
+  for (int s = 1; s <= Class.StudentCount; ++s) {
+    double work[kMaxTests + 1] = {};
+    bool marked[kMaxTests + 1] = {};
+    for (int t = 1; t <= n; ++t) {
+      double v = Run.AveragesMode ? raw[t].Values[s] : processed[t].Values[s];
+      work[t] = v >= MissingMark ? 0 : v;
+    }
+    for (int k = 0; k < Run.OmitCount; ++k) {
+      int lowest = 0;
+      for (int t = 1; t <= n; ++t) {
+        if (Class.ProtectedTests[t] || work[t] == OmitMark) continue;
+        if (lowest == 0 || work[t] < work[lowest]) lowest = t;
+      }
+      if (lowest == 0) break;  // every droppable test is chosen already
+      work[lowest] = OmitMark;
+      marked[lowest] = true;
+    }
+    for (int t = 1; t <= n; ++t) {
+      if (!marked[t]) continue;
+      if (Run.AveragesMode) {
+        double r = raw[t].Values[s];
+        if (r >= MissingMark || r < processed[kAvgColumn].Values[s])
+          processed[t].Values[s] = DroppedMark;
+      } else {
+        processed[t].Values[s] = DroppedMark;
+      }
+    }
+  }
+}
+
+void ProcessScores() {
+  ShowCalculating();
+  Class.ProcessedTable = Class.RawTable;
+  Processing.SubstituteStdDev = ComputeSubstituteStdDev();
+  for (int t = 1; t <= Class.TestCount; ++t) ProcessTest(t);
+  if (Run.OmitCount > 0) {
+    ComputeColumn28(Class.ProcessedTable);
+    OmitLowest();
+  }
+  RecomputeTable(Class.ProcessedTable, false);
+}
+
+void FinishAverages() {
+  ScoreTable& processed = Class.ProcessedTable;
+  for (int t = 1; t <= Class.TestCount; ++t) {
+    for (int s = 1; s <= Class.StudentCount; ++s) {
+      if (processed[t].Values[s] <= DroppedMark) continue;
+      double r = Class.RawTable[t].Values[s];
+      processed[t].Values[s] = r >= MissingMark ? Run.MissingValue : r;
+    }
+  }
+  RecomputeTable(processed, true);
+}
+
+void SpreadScores(ScoreColumn& column, double mean, double stdDev) {
+  double factor = column.StdDev == 0 ? 0 : stdDev / column.StdDev;
+  double oldMean = column.Mean;
+  for (int s = 1; s <= Class.StudentCount; ++s) {
+    double& v = column.Values[s];
+    if (IsMarker(v)) continue;
+    v = mean + (v - oldMean) * factor;
+  }
+}
+
+void ConvertScores() {
+  bool recomputed = false;
+  if (Run.ViewContent != 3) {
+    console::WriteCentred("Calculating", 21, console::ConfigBlock.BlinkAttr, 60);
+    ScoreTable& converted = Class.ConvertedTable;
+    switch (Run.ScoreMode) {
+      case 2: converted = Class.ProcessedTable; break;
+      case 3:
+        converted = Class.RawTable;
+        converted[kAvgColumn] = Class.ProcessedTable[kAvgColumn];
+        break;
+      default: converted = Class.RawTable; break;
+    }
+    for (int t = 1; t <= Class.TestCount; ++t) SpreadScores(converted[t], 500, 100);
+    SpreadScores(converted[kAvgColumn], 500, 100);
+    RecomputeTable(converted, true);
+    recomputed = true;
+  }
+  Run.ViewContent = 3;
+  reports::OfferReport(Class.ConvertedTable, Class.ConvertedTable[kAvgColumn], recomputed);
+}
+
+void ResetProcessing() { Processing = ProcessingState{}; }
+
+}  // namespace grading

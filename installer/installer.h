@@ -1,0 +1,82 @@
+// BRINST: the colours and printer codes chosen in its menus, recorded inside the
+// executables of the suite.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/config_block.h"
+
+namespace installer {
+
+constexpr int kLineWidth = 33;  // an editable printer-code line
+
+struct PrinterEditorRec {
+  std::string BlankTemplate = std::string(kLineWidth, ' ');
+  std::string CodeLines[9];
+  std::string EditLine = std::string(kLineWidth, ' ');
+  int LineRows[9] = {7, 8, 10, 11, 13, 14, 16, 17, 19};
+  int Current = 0;       // the line being edited, 0 to 8
+  int CursorColumn = 1;  // 1 to 33 within EditLine
+  bool OverType = false;
+};
+
+struct InstallerState {
+  bool ColorChanged = false;
+  bool PrinterChanged = false;
+  bool KeepChanges = false;
+  bool MenuDone = false;
+  bool AskReadable = false;
+  std::string MainKeys = "\x1b" "APRS";
+  PrinterEditorRec PrinterEditor;
+};
+extern InstallerState Installer;
+
+// Puts the installer's state back to its start (tests run the program again).
+void ResetInstallerState();
+
+// The whole program; it ends through the program frame.
+void RunInstaller(const std::vector<std::string>& args);
+
+// --- The printer-code lines ---------------------------------------------------------
+// The code's bytes in decimal joined by commas, padded with blanks to 33 characters.
+std::string FormatCode(const console::PrinterCode& code);
+// Up to eight numbers of the text; anything but a digit separates them, and each
+// number keeps its low eight bits. Unused bytes are 255.
+console::PrinterCode ParseCode(const std::string& text);
+// The line as shown when it is not being edited: "[Nothing]" for a blank line.
+std::string DisplayCode(const std::string& line);
+
+// --- Colour steps (each marks the colours as changed) --------------------------------
+void FgUp(uint8_t& attr);
+void FgDown(uint8_t& attr);
+void BgUp(uint8_t& attr);
+void BgDown(uint8_t& attr);
+
+void InstallerBackdrop();
+
+// --- Recording ----------------------------------------------------------------------
+// Records the changes in the executables of the current folder (or reports that
+// nothing was written) and ends the program.
+[[noreturn]] void WriteChanges();
+
+// The size of the file in bytes, -1 when it cannot be opened.
+int32_t FileSizeOf(const std::string& name);
+
+enum class PatchResult { kWritten, kNotFound, kShortOfMemory };
+// Looks for the first occurrence of pattern at or after start and writes the
+// replacement directly behind it (the file grows when it runs past the end).
+PatchResult PatchFileResult(const std::string& name, int32_t start, const std::string& pattern,
+                            const std::string& replacement);
+bool PatchFile(const std::string& name, int32_t start, const std::string& pattern,
+               const std::string& replacement);
+
+// The offset of the first occurrence of pattern in the count bytes, or -1.
+// Boyer-Moore with the bad-character rule.
+long FindPattern(const uint8_t* buffer, std::size_t count, const std::string& pattern);
+
+// The six files of the suite, in the order they are recorded.
+extern const char* const kInstallFiles[6];
+
+}  // namespace installer

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# End to end: brinst in a real terminal records new colours and a printer code in
+# copies of the built executables, which then start in those colours; a killed
+# recording leaves every executable either unchanged or fully patched.
+#
+# e2e_brinst.sh BIN_DIR PROGRAM...
+set -euo pipefail
+bin=$1
+shift
+programs=("$@")
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/tmux_helpers.sh"
+
+# A short folder name, so that the messages showing it fit on their rows.
+work=$(mktemp -d /tmp/bi.XXXX)
+trap 'cleanup_tmux; rm -rf "$work"' EXIT
+
+# A folder holding copies of the executables, BRCHECK left out when asked.
+fill_folder() {
+  local folder=$1 skip=${2:-}
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  for p in "${programs[@]}"; do
+    [ "$p" = "$skip" ] && continue
+    cp -p "$bin/$p" "$folder/$p"
+  done
+}
+
+# The offset of the one configuration block in a file (found by its colour bytes'
+# neighbour, the marker, which this script reads from brinst's own block).
+marker=$(printf 'C%sRNER=' 'O')
+block_of() { # FILE -> the 86 bytes behind the marker, in hex
+  python3 - "$1" "$marker" <<'EOF'
+import sys
+data = open(sys.argv[1], 'rb').read()
+at = data.find(sys.argv[2].encode())
+assert at >= 0 and data.find(sys.argv[2].encode(), at + 1) < 0
+print(data[at + 7:at + 93].hex())
+EOF
+}
+
+# --- 1. Record colours and a code -----------------------------------------------------
+folder=$work/s
+fill_folder "$folder" brcheck
+start_pane rec "$folder" "$(with_status "$work/rc.rec" ./brinst)"
+wait_for rec "Main Menu"
+wait_for rec "Printer Control Symbols"
+keys rec S
+wait_for rec "Color Configuration Menu"
+keys rec F4          # Plain text: green (2) -> cyan (3)
+keys rec F10         # Frame: brown (6) -> light grey (7)
+keys rec Escape
+wait_for rec "Or you can:"
+keys rec P
+wait_for rec "Printer Configuration Menu"
+keys rec End
+keys rec , 9 Enter   # Elite Start 27,77 -> 27,77,9
+keys rec Escape
+keys rec R
+wait_for rec "That's it."
+screen=$(screen_of rec)
+status=$(wait_status "$work/rc.rec")
+[ "$status" = 0 ] || fail "brinst ended with $status"
+for p in "${programs[@]}"; do
+  [ "$p" = brcheck ] && continue
+  dos=$(echo "$p" | tr a-z A-Z).EXE
+  grep -qF "$dos successfully reconfigured" <<<"$screen" || fail "no success message for $dos"
+done
+dos_folder=$(echo "C:$folder" | tr a-z/ 'A-Z\\')
+grep -qF "BRCHECK.EXE not on $dos_folder --Can't find it." <<<"$screen" ||
+  { echo "$screen"; fail "no missing-file message for BRCHECK.EXE"; }
+
+expected_block=$(python3 - <<'EOF'
+codes = [[27, 83, 0], [27, 84], [15], [18], [27, 77, 9], [27, 80], [], [], [12]]
+out = bytes([3, 7, 0x60, 7, 0x87])
+for c in codes:
+    out += bytes([len(c)] + c + [255] * (8 - len(c)))
+print(out.hex())
+EOF
+)
+for p in "${programs[@]}"; do
+  [ "$p" = brcheck ] && continue
+  [ "$(block_of "$folder/$p")" = "$expected_block" ] || fail "$p holds another block"
+  [ -x "$folder/$p" ] || fail "$p lost its execute permission"
+done
+echo "recorded: ok"
+
+# --- 2. The programs start in the new colours -------------------------------------------
+# Cyan foreground (BIOS 3) in the 16 ANSI colours or the exact CGA colour.
+cyan='(\[[0-9;]*36[;m]|38;2;0;170;170)'
+start_pane again "$folder" "$(with_status "$work/rc.again" ./brinst)"
+wait_for again "Main Menu"
+colours=$(colours_of again)
+grep -qE "$cyan" <<<"$colours" || fail "brinst does not show the new plain colour"
+keys again P
+wait_for again "Printer Configuration Menu"
+wait_for again "27,77,9"
+keys again Escape
+keys again Escape
+[ "$(wait_status "$work/rc.again")" = 0 ] || fail "brinst did not end with 0"
+for p in brax brroster; do
+  [[ " ${programs[*]} " == *" $p "* ]] || continue
+  start_pane "run-$p" "$folder" "exec ./$p"
+  sleep 1
+  grep -qE "$cyan" <<<"$(colours_of "run-$p")" || fail "$p does not start in the new plain colour"
+  T kill-window -t "run-$p"
+done
+echo "new colours: ok"
+
+# --- 3. SIGKILL while recording --------------------------------------------------------
+# All four files, so that a kill can fall between two of them: a program not built
+# yet is stood in for by a copy of brinst, which carries the same block.
+for p in brax brcheck brroster; do
+  if [[ " ${programs[*]} " != *" $p "* ]]; then
+    cp -p "$bin/brinst" "$work/$p"
+    programs+=("$p")
+  fi
+done
+source_of() { if [ -e "$bin/$1" ]; then echo "$bin/$1"; else echo "$work/$1"; fi; }
+fill_folder() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  for p in "${programs[@]}"; do cp -p "$(source_of "$p")" "$1/$p"; done
+}
+# Reference: what a whole recording of this change gives.
+ref=$work/ref
+fill_folder "$ref"
+start_pane refrun "$ref" "exec ./brinst"
+wait_for refrun "Main Menu"
+keys refrun S
+keys refrun F4
+keys refrun Escape
+keys refrun R
+wait_for refrun "That's it."
+wait_dead refrun
+
+mixed=0 unchanged=0 patched=0 midwrite=0
+for delay in 0 0.002 0.004 0.005 0.006 0.007 0.008 0.009 0.01 0.011 0.012 0.013 0.014 0.016 \
+  0.018 0.02 0.025 0.03 0.04 0.06 0.1; do
+  kill_dir=$work/kill
+  fill_folder "$kill_dir"
+  start_pane k "$kill_dir" "exec ./brinst"
+  wait_for k "Main Menu"
+  keys k S
+  keys k F4
+  keys k Escape
+  wait_for k "Or you can:"
+  pid=$(T display -p -t k '#{pane_pid}')
+  T send-keys -t k R
+  sleep "$delay"
+  kill -KILL "$pid" 2>/dev/null || true
+  wait_dead k
+  T kill-window -t k
+  # A copy left beside a file shows that the kill came while that file was written.
+  if compgen -G "$kill_dir/.*.brinst-new" >/dev/null; then midwrite=$((midwrite + 1)); fi
+  states=""
+  for p in "${programs[@]}"; do
+    if cmp -s "$kill_dir/$p" "$(source_of "$p")"; then
+      states+="u"
+    elif cmp -s "$kill_dir/$p" "$ref/$p"; then
+      states+="p"
+    else
+      fail "after a kill at ${delay}s $p is neither unchanged nor fully patched"
+    fi
+    "$kill_dir/$p" --version >/dev/null || fail "$p no longer starts after a kill at ${delay}s"
+    [ -x "$kill_dir/$p" ] || fail "$p lost its permissions"
+  done
+  case $states in
+    *u*p* | *p*u*) mixed=$((mixed + 1)) ;;
+    *p*) patched=$((patched + 1)) ;;
+    *) unchanged=$((unchanged + 1)) ;;
+  esac
+  # The patched brinst still starts on the terminal.
+  start_pane s "$kill_dir" "exec ./brinst"
+  wait_for s "Main Menu"
+  T kill-window -t s
+done
+echo "killed runs: $unchanged unchanged, $mixed part-way, $patched complete," \
+  "$midwrite of them while a file was being written: ok"

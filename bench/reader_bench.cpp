@@ -103,7 +103,7 @@ void BM_ReaderShareOfMemchr(benchmark::State& state) {
   std::fprintf(stderr, "class text %zu bytes: reader %.0f MB/s, memchr %.0f MB/s, share %.2f\n", ClassText().size(), mb / reader, mb / scan, scan / reader);
   if (scan / reader < 0.25) state.SkipWithError("the reader is below a quarter of memchr's throughput");
 }
-BENCHMARK(BM_ReaderShareOfMemchr)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ReaderShareOfMemchr)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

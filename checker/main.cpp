@@ -16,8 +16,10 @@ const char* const usage =
     "\n"
     "Keys: any key starts the listing; during it, a key stops the scroll and the\n"
     "next key lets it go on; Enter goes on to the comments; Esc at the file prompt\n"
-    "leaves.\n"
+    "leaves. brcheck prints nothing (BRAX_PRINTER plays no part) and no key of it\n"
+    "needs Ctrl-Enter.\n"
     "\n"
+    "  --          ends the options: the argument after it names the class file\n"
     "  --help      show this text and exit\n"
     "  --version   show the version and exit\n";
 

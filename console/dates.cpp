@@ -19,8 +19,11 @@ std::string LongDate(uint16_t month, uint16_t day, uint16_t year) {
 }
 
 std::string ShortDate(uint16_t month, uint16_t day, uint16_t year) {
-  return Cut14(std::to_string(month) + "/" + std::to_string(day) + "/" +
-               std::to_string(static_cast<int>(year) - 1900));
+  // From 2000 on the year keeps two digits (12/22/26), so that the date keeps the
+  // width that titles and headings leave for it instead of showing 12/22/126.
+  std::string yearText = year >= 2000 ? std::to_string(year % 100 + 100).substr(1)
+                                      : std::to_string(static_cast<int>(year) - 1900);
+  return Cut14(std::to_string(month) + "/" + std::to_string(day) + "/" + yearText);
 }
 
 std::string TimeText(uint16_t hour, uint16_t minute, uint16_t second) {

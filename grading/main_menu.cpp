@@ -164,8 +164,12 @@ void ResetBraxState() {
   ResetLoaderState();
   ResetRunSettings();
   ResetClassData();
+  ResetProcessing();
+  ResetWeightsMenu();
   reports::ResetViewBuffer();
   reports::ResetReportOutput();
+  reports::ResetHistograms();
+  reports::ResetGraph();
 }
 
 void RunBrax(const std::vector<std::string>& args) {

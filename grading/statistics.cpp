@@ -34,7 +34,9 @@ void ColumnStats(ScoreColumn& column, int studentCount) {
   column.Low = low;
   column.Mean = sum / earned;
   double variance = sumOfSquares / earned - column.Mean * column.Mean;
-  column.StdDev = variance > 0 ? std::sqrt(variance) : 0;
+  // Equal scores have no spread at all; the sum of squares would leave a trace of
+  // rounding (thirty scores of 70.1 give about 1.7e-6).
+  column.StdDev = variance > 0 && high != low ? std::sqrt(variance) : 0;
 }
 
 void ComputeColumn28(ScoreTable& table) {

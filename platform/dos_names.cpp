@@ -184,3 +184,80 @@ std::string DosPathList(const std::string& value) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// An absolute host path in DOS form: the drive "C:" and "\" between folders.
+std::string DosPathForm(std::string path) {
+  if (path.empty() || path[0] != '/') return path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "C:" + path;
+}
+
+// A quoted output argument whose name is a host path from the root: the name in DOS
+// form, the rest of the argument as it was.
+std::string DosQuotedForm(const std::string& arg) {
+  std::size_t open = arg.find('"');
+  if (open == std::string::npos || open + 1 >= arg.size() || arg[open + 1] != '/') return arg;
+  std::size_t close = arg.find('"', open + 1);
+  std::size_t end = close == std::string::npos ? arg.size() : close;
+  return arg.substr(0, open + 1) + DosPathForm(arg.substr(open + 1, end - open - 1)) +
+         arg.substr(end);
+}
+
+}  // namespace
+
+ProgramArguments ReadProgramArguments(const std::vector<std::string>& hostArgs,
+                                      bool outputOption) {
+  ProgramArguments result;
+  bool options = true;
+  for (std::size_t i = 0; i < hostArgs.size(); ++i) {
+    const std::string& arg = hostArgs[i];
+    if (options && arg == "--") {
+      options = false;
+      continue;
+    }
+    if (options && outputOption) {
+      std::string option, file;
+      bool named = false;
+      if (arg == "-o" || arg == "--output") {
+        option = arg;
+        if (i + 1 < hostArgs.size()) {
+          file = hostArgs[++i];
+          named = true;
+        }
+      } else if (arg.rfind("--output=", 0) == 0) {
+        option = "--output";
+        file = arg.substr(9);
+        named = true;
+      }
+      if (!option.empty()) {
+        if (!named || file.empty()) {
+          result.error = option + " needs the name of the output file";
+          return result;
+        }
+        if (file.find('"') != std::string::npos) {
+          result.error = "the name of the output file cannot hold a double quote";
+          return result;
+        }
+        result.args.push_back("\"" + DosPathForm(file) + "\"");
+        continue;
+      }
+      if (arg.find('"') != std::string::npos) {
+        result.args.push_back(DosQuotedForm(arg));
+        continue;
+      }
+    }
+    if (!options && outputOption && arg.find('"') != std::string::npos) {
+      // After "--" an argument names a class file, and no DOS name holds a quote.
+      result.error = "a class file name cannot hold a double quote: " + arg;
+      return result;
+    }
+    result.args.push_back(DosPathForm(arg));
+  }
+  return result;
+}
+
+}  // namespace platform

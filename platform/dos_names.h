@@ -29,3 +29,25 @@ std::string DosCurrentDir();
 std::string DosPathList(const std::string& value);
 
 }  // namespace platform
+
+namespace platform {
+
+// A command line in the host's form, read into the DOS form that the programs take.
+struct ProgramArguments {
+  std::vector<std::string> args;  // in DOS form, as DosArguments gives them
+  std::string error;              // a one-line reason when the command line is unsound
+};
+
+// Reads the host's options out of the arguments (argv[0] left out) and gives the rest
+// in DOS form. The first "--" ends the options and is dropped; every argument after
+// it stays as it stands, so "-- -o" names a class file "-o". With `outputOption`,
+// "-o FILE", "--output=FILE" and "--output FILE" name the output file: each becomes
+// the quoted argument "\"FILE\"" in its place, so the program's own rule for that
+// argument (the last one wins) holds for both forms. A host path from the root
+// inside a quoted argument takes the DOS form too ("\"/tmp/r\"" is "\"C:\tmp\r\"").
+// A missing or empty FILE, or one holding a double quote, is an error, and so is an
+// argument holding a double quote after "--" (it would be read as the output file).
+ProgramArguments ReadProgramArguments(const std::vector<std::string>& hostArgs,
+                                      bool outputOption);
+
+}  // namespace platform

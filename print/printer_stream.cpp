@@ -2,6 +2,8 @@
 // need it, and enough of the rest to pass over any other code without printing it.
 #include "print/printer_stream.h"
 
+#include "platform/cp437.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -336,7 +338,7 @@ class Printer {
       run_.advance = advance;
       run_.size = script_ == Script::Normal ? kTextSize : kScriptSize;
     }
-    run_.text += Cp437ToUnicode(c);
+    run_.text += platform::Cp437ToUnicode(c);
     x_ += advance;
   }
 
@@ -392,6 +394,17 @@ class Printer {
 
 std::vector<Page> InterpretStream(std::string_view stream, const PageGeometry& geometry) {
   return Printer(stream, geometry).Run();
+}
+
+}  // namespace brprint
+
+namespace brprint {
+
+std::string ToUtf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) platform::AppendUtf8(c, out);
+  return out;
 }
 
 }  // namespace brprint

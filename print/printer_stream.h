@@ -68,8 +68,6 @@ struct Page {
 // sequences consumed, and are never printed.
 std::vector<Page> InterpretStream(std::string_view stream, const PageGeometry& geometry);
 
-// Code page 437, all 256 codes, to Unicode (0x00-0x1F and 0x7F as their glyphs).
-char32_t Cp437ToUnicode(uint8_t code);
 std::string ToUtf8(std::u32string_view text);
 
 }  // namespace brprint

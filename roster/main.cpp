@@ -4,7 +4,8 @@
 namespace {
 
 const char* const usage =
-    "Usage: brroster [CLASSFILE] ['\"OUTPUT\"']\n"
+    "Usage: brroster [CLASSFILE] [-o OUTPUT]\n"
+    "       brroster [CLASSFILE] ['\"OUTPUT\"']     (the DOS form)\n"
     "\n"
     "Prints an attendance roster of the students in a BRAX class file, in one of six\n"
     "layouts: regular term with 3 or 2 meetings a week, or January term with 5, each\n"
@@ -12,11 +13,16 @@ const char* const usage =
     "\n"
     "  CLASSFILE   the class file (looked for in the current folder, then along PATH);\n"
     "              without it brroster asks for the name.\n"
-    "  \"OUTPUT\"    an argument holding a double quote names a file that the roster is\n"
-    "              written to instead of the printer. The quotes must reach brroster,\n"
-    "              so quote them for the shell: brroster bio.txt '\"roster.txt\"'\n"
+    "  -o OUTPUT, --output=OUTPUT, --output OUTPUT\n"
+    "              the roster is written to OUTPUT instead of the printer; the file\n"
+    "              is created at once (an old one is replaced). The DOS form is an\n"
+    "              argument holding double quotes, quoted for the shell:\n"
+    "              brroster bio.txt '\"roster.txt\"'. When OUTPUT cannot be created,\n"
+    "              the roster goes to the printer.\n"
+    "  --          ends the options: each argument after it names the class file\n"
     "\n"
-    "Without an output file the roster goes to the printer named by BRAX_PRINTER.\n"
+    "The printer is what BRAX_PRINTER names: a device (/dev/usb/lp0), a command after\n"
+    "a bar ('|lp -o raw'), or a file that collects the bytes; unset, there is none.\n"
     "Class files need DOS line ends (carriage return and line feed).\n"
     "\n"
     "Keys: 1-6 choose a layout, Y confirms, N chooses again, Esc leaves.\n"
@@ -27,5 +33,5 @@ const char* const usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  return platform::RunOnTerminal(argc, argv, {"brroster", "3.16", usage}, roster::RunRoster);
+  return platform::RunOnTerminal(argc, argv, {"brroster", "3.16", usage, true}, roster::RunRoster);
 }

@@ -1,6 +1,6 @@
 #include "platform/terminal/key_decoder.h"
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace platform::terminal {
 

@@ -23,6 +23,12 @@ int RunOnTerminal(int argc, char** argv, const ProgramInfo& info,
       return 0;
     }
   }
+  ProgramArguments args =
+      ReadProgramArguments(std::vector<std::string>(argv + 1, argv + argc), info.outputOption);
+  if (!args.error.empty()) {
+    std::fprintf(stderr, "%s: %s (see %s --help)\n", info.name, args.error.c_str(), info.name);
+    return 2;
+  }
   static terminal::TerminalPlatform terminal;
   std::string error;
   if (!terminal.Start(error)) {
@@ -30,7 +36,7 @@ int RunOnTerminal(int argc, char** argv, const ProgramInfo& info,
     return 1;
   }
   SetCurrent(&terminal);
-  run(DosArguments(argc, argv));
+  run(args.args);
   terminal.Exit(0);
 }
 

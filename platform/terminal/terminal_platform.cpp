@@ -446,19 +446,14 @@ std::string EnvValue(const std::vector<std::string>& env, const std::string& nam
   return "";
 }
 
-// The host program for a DOS program name: COMMAND.COM, or a name that finds no host
-// program, is the user's shell.
+// The host program for a DOS program name. COMMAND.COM, DOS's own interpreter, is
+// the user's shell; any other name is the host program it maps to, so a COMSPEC that
+// names a missing program fails to start (and the program sounds its alert).
 std::string ChildPath(const std::string& program, const std::vector<std::string>& env) {
-  std::string base = program.substr(program.find_last_of("\\/:") == std::string::npos
-                                        ? 0
-                                        : program.find_last_of("\\/:") + 1);
+  std::size_t cut = program.find_last_of("\\/:");
+  std::string base = program.substr(cut == std::string::npos ? 0 : cut + 1);
   for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (base != "COMMAND.COM" && base != "COMMAND" && !program.empty()) {
-    std::string host = HostPath(program);
-    struct stat st;
-    if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0)
-      return host;
-  }
+  if (base != "COMMAND.COM" && base != "COMMAND" && !program.empty()) return HostPath(program);
   std::string shell = EnvValue(env, "SHELL");
   if (shell.empty()) {
     const char* own = std::getenv("SHELL");

@@ -6,6 +6,8 @@
 //           "#" ends it)
 //   shell   runs the command interpreter at the first key, then says "Back." on row 12
 //   abort   aborts at the first key (a crash)
+//   print   prints a two-line report to the printer port (BRAX_PRINTER), then quits
+//           with the printer reset string "\x1bT" sent to the port
 //   wait    (or nothing) waits for keys; Esc ends it
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "console/config_block.h"
 #include "console/frame.h"
 #include "console/keyboard.h"
+#include "console/printer.h"
 #include "console/screen.h"
 #include "platform/platform.h"
 #include "platform/terminal/terminal_main.h"
@@ -58,6 +61,20 @@ void RunDemo(const std::vector<std::string>& args) {
     bool ok = platform::Current().RunChild("\\COMMAND.COM", platform::Current().Environment());
     WriteCentred(ok ? "Back." : "No shell.", 12, ConfigBlock.PlainAttr, 60);
   }
+  if (mode == "print") {
+    Output.OutputToPrinter = true;
+    if (PrinterReady()) {
+      PrintLine("Report of the class", 1);
+      PrintText("\f");
+      EndReport();
+      WriteCentred("Printed.", 12, ConfigBlock.PlainAttr, 60);
+    } else {
+      WriteCentred("Cancelled.", 12, ConfigBlock.PlainAttr, 60);
+    }
+    ReadPlainKey(false);
+    Output.PrinterReset = "\x1bT";
+    ConfirmQuit(false);
+  }
   if (mode == "abort") {
     ReadPlainKey(false);
     std::abort();
@@ -71,7 +88,7 @@ void RunDemo(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   platform::ProgramInfo info{"backdrop_demo", "3.16",
-                             "Usage: backdrop_demo [quit|fatal|keys|shell|abort|wait]\n"
+                             "Usage: backdrop_demo [quit|fatal|keys|shell|abort|print|wait]\n"
                              "Draws the backdrop on the terminal (a test program)."};
   return platform::RunOnTerminal(argc, argv, info, RunDemo);
 }

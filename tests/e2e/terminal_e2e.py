@@ -96,7 +96,7 @@ class Pane:
 
     count = 0
 
-    def __init__(self, test, args, width=80, height=25, env=None, program=None):
+    def __init__(self, test, args, width=80, height=25, env=None, program=None, job_control=False):
         Pane.count += 1
         self.test = test
         self.socket = "brax-e2e-%d-%d" % (os.getpid(), Pane.count)
@@ -109,9 +109,15 @@ class Pane:
         exports = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in settings.items())
         program = shlex.quote(program or DEMO)
         inner = "echo $$ > %s/pid; exec env %s %s %s" % (d, exports, program, " ".join(map(shlex.quote, args)))
+        run = "sh -c {inner}; echo $? > {d}/rc"
+        if job_control:
+            # A shell with job control: a stopped program is continued by "fg" once the
+            # test has looked at the terminal.
+            run = ("bash -c {job}; echo $? > {d}/rc").format(d=d, job=shlex.quote(
+                "set -m; sh -c {inner}; echo $? > {d}/stopped_rc; stty -g > {d}/while_stopped; "
+                "while [ ! -e {d}/continue ]; do sleep 0.01; done; fg".format(d=d, inner=shlex.quote(inner))))
         script = ("while [ ! -e {d}/go ]; do sleep 0.01; done; stty -g > {d}/before; "
-                  "sh -c {inner}; echo $? > {d}/rc; stty -g > {d}/after; exec sleep 600").format(
-                      d=d, inner=shlex.quote(inner))
+                  + run + "; stty -g > {d}/after; exec sleep 600").format(d=d, inner=shlex.quote(inner))
         self.tmux("new-session", "-d", "-s", "e2e", "-x", str(width), "-y", str(height),
                   "sh -c " + shlex.quote(script))
         self.tmux("pipe-pane", "-t", "e2e", "-o", "cat > " + shlex.quote(self.dir + "/output"))
@@ -120,7 +126,7 @@ class Pane:
 
     def tmux(self, *args):
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], check=True,
-                              capture_output=True, text=True).stdout
+                              capture_output=True, text=True, encoding="utf-8").stdout
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
@@ -393,6 +399,91 @@ class Window(unittest.TestCase):
         pane.assert_restored()
         with open(record, "rb") as f:
             self.assertEqual(f.read(), pane.file("before"))
+
+
+@unittest.skipUnless(DEMO and shutil.which("tmux"), "needs the demo program and tmux")
+class StopAndContinue(unittest.TestCase):
+    def test_stopped_from_the_shell_gives_the_terminal_back_until_continued(self):
+        pane = Pane(self, ["keys"], job_control=True)
+        pane.wait_text(2, "Backdrop Demo")
+        os.kill(pane.pid(), signal.SIGTSTP)
+        pane.wait_for(lambda: pane.file("while_stopped"), "the program stopped")
+        self.assertEqual(int(pane.file("stopped_rc")), 128 + signal.SIGTSTP)
+        self.assertEqual(pane.file("while_stopped"), pane.file("before"))
+        clears = pane.output().count(b"\x1b[2J")
+        open(os.path.join(pane.dir, "continue"), "w").close()
+        pane.wait_for(lambda: pane.output().count(b"\x1b[2J") > clears, "a full repaint")
+        pane.wait_text(2, "Backdrop Demo")
+        pane.keys("C-c")  # raw again: Ctrl-C is a key
+        pane.wait_text(11, "Keys read: 1 ")
+        self.assertEqual(pane.row(12)[9:70].split(), ["C003"])
+        pane.keys("#")
+        self.assertEqual(pane.exit_code(), 0)
+        pane.assert_restored()
+
+    def test_continue_after_a_stop_repaints(self):
+        pane = Pane(self, ["wait"])
+        pane.wait_text(2, "Backdrop Demo")
+        pid = pane.pid()
+        os.kill(pid, signal.SIGSTOP)
+        pane.tmux("send-keys", "-t", "e2e", "-R")  # tmux clears its screen meanwhile
+        pane.tmux("clear-history", "-t", "e2e")
+        clears = pane.output().count(b"\x1b[2J")
+        os.kill(pid, signal.SIGCONT)
+        pane.wait_for(lambda: pane.output().count(b"\x1b[2J") > clears, "a full repaint")
+        pane.wait_text(2, "Backdrop Demo")
+
+
+@unittest.skipUnless(DEMO and shutil.which("tmux"), "needs the demo program and tmux")
+class Printer(unittest.TestCase):
+    def test_spooler_command_gets_the_report_and_the_reset(self):
+        spool = os.path.join(TMP, "e2e-spool-%d" % os.getpid())
+        self.addCleanup(lambda: os.path.exists(spool) and os.remove(spool))
+        pane = Pane(self, ["print"], env={"BRAX_PRINTER": "|cat >> %s; echo '<end of job>' >> %s"
+                                          % (shlex.quote(spool), shlex.quote(spool))})
+        pane.wait_text(12, "Printed.")
+        pane.keys("x")
+        self.assertEqual(pane.exit_code(), 0)
+        with open(spool, "rb") as f:
+            self.assertEqual(f.read(), b"Report of the class\r\n\f<end of job>\n\x1bT<end of job>\n")
+
+    def test_plain_file_collects_the_bytes(self):
+        path = os.path.join(TMP, "e2e-printer-%d.txt" % os.getpid())
+        with open(path, "wb") as f:
+            f.write(b"before\n")
+        self.addCleanup(os.remove, path)
+        pane = Pane(self, ["print"], env={"BRAX_PRINTER": path})
+        pane.wait_text(12, "Printed.")
+        pane.keys("x")
+        self.assertEqual(pane.exit_code(), 0)
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), b"before\nReport of the class\r\n\f\x1bT")
+
+    def test_no_printer_says_so_at_once_and_costs_no_time_at_the_end(self):
+        pane = Pane(self, ["print"])
+        pane.wait_text(21, "Printer says not selected, busy")
+        pane.wait_text(22, "Fix it & press any key, or press <Esc> to cancel.")
+        pane.keys("Escape")
+        pane.wait_text(12, "Cancelled.")
+        start = time.monotonic()
+        pane.keys("x")
+        self.assertEqual(pane.exit_code(), 0)
+        self.assertLess(time.monotonic() - start, 1.0)
+        pane.assert_restored()
+
+
+@unittest.skipUnless(DEMO, "needs the demo program")
+class NotATerminal(unittest.TestCase):
+    def test_refuses_to_start_without_a_terminal_but_answers_help_and_version(self):
+        run = subprocess.run([DEMO, "wait"], stdin=subprocess.DEVNULL, capture_output=True)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stdout, b"")
+        self.assertEqual(run.stderr, b"backdrop_demo: standard input and output must be a terminal\n")
+        version = subprocess.run([DEMO, "--version"], stdin=subprocess.DEVNULL, capture_output=True)
+        self.assertEqual((version.returncode, version.stdout), (0, b"backdrop_demo 3.16\n"))
+        help_ = subprocess.run([DEMO, "--help"], stdin=subprocess.DEVNULL, capture_output=True)
+        self.assertEqual(help_.returncode, 0)
+        self.assertTrue(help_.stdout.startswith(b"Usage: backdrop_demo"))
 
 
 if __name__ == "__main__":

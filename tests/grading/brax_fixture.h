@@ -25,7 +25,7 @@ class BraxTest : public ConsoleTest {
     old_ = std::filesystem::current_path();
     std::random_device rd;
     dir_ = std::filesystem::temp_directory_path() /
-           ("brax_test_" + std::to_string(rd()) + std::to_string(rd()));
+           ("bx" + std::to_string(rd()));  // short: a typed name holds 40 characters
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
     platform::Clock clock;

@@ -91,6 +91,15 @@ TEST_F(LoaderTest, AnEmptyAnswerAsksAgainAndATypedNameIsFound) {
   EXPECT_EQ(fake.BellCount(), 0u);
 }
 
+TEST_F(LoaderTest, ATypedAbsoluteHostPathIsFound) {
+  WriteFile("c.txt", MakeClass(3, 2));
+  std::string path = (dir_ / "c.txt").string();
+  if (path.size() > 39 || path[0] != '/') GTEST_SKIP() << "scratch folder path too long";
+  ASSERT_TRUE(RunUntilIdle({}, path + "\r"));
+  EXPECT_EQ(Class.StudentCount, 3);
+  EXPECT_EQ(Class.ClassFileName.substr(0, 3), "C:\\");
+}
+
 TEST_F(LoaderTest, EscAtThePromptEndsTheProgramWithoutAQuestion) {
   EXPECT_EQ(RunToEnd({}, "\x1b"), 0);
   EXPECT_TRUE(ScreenHas("That's it, then."));

@@ -41,6 +41,11 @@ TEST(ColumnStatsTest, MarkersAreNeverCountedAndTheDeviationIsThePopulationOne) {
   }
 }
 
+TEST(ColumnStatsTest, EqualScoresHaveExactlyNoSpread) {
+  ScoreColumn col = ColumnOf(std::vector<double>(30, 70.1));
+  EXPECT_EQ(col.StdDev, 0.0);
+}
+
 class Column28Test : public BraxTest {};
 
 TEST_F(Column28Test, TotalsAndAveragesOfEarnedScoresOnly) {

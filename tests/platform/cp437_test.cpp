@@ -1,10 +1,10 @@
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-using namespace platform::terminal;
+using namespace platform;
 
 TEST(Cp437, GlyphsOfTheControlCodesAndTheHighHalf) {
   struct Case {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
+using namespace platform;
 using namespace platform::terminal;
 
 namespace {

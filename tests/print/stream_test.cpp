@@ -1,3 +1,4 @@
+#include "platform/cp437.h"
 // The stream interpreter: pitches, spacing, pages and codes, without drawing anything.
 #include <gtest/gtest.h>
 
@@ -217,8 +218,8 @@ TEST(PrinterStream, CodePage437Characters) {
   auto pages = Play("\xc9\xcd\xbb\xb3\xc0\xd9 \x82\x81\xe1\xe9\xf8\xb0\xdb\xfa\xff.");
   ASSERT_EQ(pages[0].runs.size(), 1u);
   EXPECT_EQ(Text(pages[0].runs[0]), "╔═╗│└┘ éüßΘ°░█· .");
-  EXPECT_EQ(brprint::Cp437ToUnicode(0x9e), U'₧');
-  EXPECT_EQ(brprint::Cp437ToUnicode(0x41), U'A');
+  EXPECT_EQ(platform::Cp437ToUnicode(0x9e), U'₧');
+  EXPECT_EQ(platform::Cp437ToUnicode(0x41), U'A');
 }
 
 TEST(PrinterStream, SuperscriptIsSmallerRaisedAndKeepsThePitch) {

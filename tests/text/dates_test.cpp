@@ -27,8 +27,9 @@ TEST(DatesTest, LongAndShortDates) {
   EXPECT_EQ(LongDate(13, 5, 1991), " 5, 1991");
   EXPECT_EQ(LongDate(0, 0, 0), " 0, 0");
   EXPECT_EQ(ShortDate(1, 5, 1991), "1/5/91");
-  EXPECT_EQ(ShortDate(12, 31, 2000), "12/31/100");
-  EXPECT_EQ(ShortDate(3, 9, 2024), "3/9/124");
+  EXPECT_EQ(ShortDate(12, 31, 2000), "12/31/00");
+  EXPECT_EQ(ShortDate(3, 9, 2024), "3/9/24");
+  EXPECT_EQ(ShortDate(12, 22, 2026), "12/22/26");
   EXPECT_EQ(ShortDate(0, 0, 0), "0/0/-1900");
 }
 
@@ -48,7 +49,7 @@ TEST(DatesTest, TodayAndNowFromTheClock) {
   start.hundredths = 48;  // 10:14:29.49
   fake.SetClock(start);
   EXPECT_EQ(NowText(), "10:14 am");
-  EXPECT_EQ(TodayText(), "2/29/124");
+  EXPECT_EQ(TodayText(), "2/29/24");
   platform::SetCurrent(nullptr);
 }
 

@@ -1,10 +1,10 @@
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace platform::terminal {
+namespace platform {
 
 namespace {
 
@@ -101,4 +101,4 @@ int UnicodeToCp437(char32_t ch) {
   return -1;
 }
 
-}  // namespace platform::terminal
+}  // namespace platform

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::terminal {
+namespace platform {
 
 // The Unicode character a terminal shows for a code page 437 byte: all 256 codes,
 // 0x00 as a blank, 0x01-0x1F and 0x7F as the PC's glyphs (smileys, arrows, the house).
@@ -21,4 +21,4 @@ int UnicodeToCp437(char32_t ch);
 // Appends the UTF-8 form of a Unicode character.
 void AppendUtf8(char32_t ch, std::string& out);
 
-}  // namespace platform::terminal
+}  // namespace platform

@@ -108,6 +108,14 @@ bool ChooseCheckFile() {
       console::PlaceCursor(11, 29);
       name = console::InputLine(40);
       console::HideCursor();
+      // A typed absolute host path takes the DOS form the command line gives it, so
+      // that trimming does not strip its leading slash.
+      name = console::TrimChars(name, console::CharSet());
+      if (!name.empty() && name[0] == '/') {
+        for (char& ch : name)
+          if (ch == '/') ch = '\\';
+        name = "C:" + name;
+      }
     }
     first = false;
     name = console::TrimChars(console::UpperStr(name), console::TrimSet());

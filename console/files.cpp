@@ -76,4 +76,10 @@ void NormalizePtr(FarPtr& ptr) {
   }
 }
 
+bool OutputIsClassFile(const std::string& output, const std::string& className) {
+  if (output.empty() || className.empty()) return false;
+  std::string found = UpperStr(TrimChars(className, TrimSet()));
+  return FindOnPath(found) && platform::SameFile(found, output);
+}
+
 }  // namespace console

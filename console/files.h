@@ -20,6 +20,10 @@ void CloseQuietly(platform::DosFile& file);
 void ReadFileTime(const std::string& name, DateTimeRec& stamp);
 std::string CurrentDirText();
 
+// True when the output file named on the command line is the class file itself (as
+// FindOnPath would find it): creating the output would empty the class.
+bool OutputIsClassFile(const std::string& output, const std::string& className);
+
 struct FarPtr {
   uint16_t segment = 0, offset = 0;
 };

@@ -78,9 +78,12 @@ void ConfirmQuit(bool ask) {
   if (ask) {
     for (;;) {
       WriteCentred("Quit BRAX altogether?", 11, ConfigBlock.PlainAttr, 60);
-      answer = ReadPlainKey(false);
-      if (answer == kEnter || answer == 'Y' || answer == 'y' || answer == 'N' || answer == 'n' ||
-          answer == 'Q' || answer == 'q')
+      // An extended key is one wrong key: it beeps, and its scan code is never taken
+      // for a letter (PgDn's 81 is a "Q").
+      bool extended;
+      answer = ReadKeyExt(extended);
+      if (!extended && (answer == kEnter || answer == 'Y' || answer == 'y' || answer == 'N' ||
+                        answer == 'n' || answer == 'Q' || answer == 'q'))
         break;
       Beep();
     }

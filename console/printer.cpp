@@ -96,8 +96,10 @@ bool PrinterReady() {
     WriteCentred("Fix it & press any key, or press <Esc> to cancel.", 22, ConfigBlock.BlinkAttr,
                  60);
     AlertFinish();
-    uint8_t key = ReadPlainKey(false);
-    bool cancelled = key == kEsc;
+    // Any key tries again, an extended one too; only Esc cancels.
+    bool extended;
+    uint8_t key = ReadKeyExt(extended);
+    bool cancelled = !extended && key == kEsc;
     if (!cancelled) {
       status = 0;
       ready = PrinterOk(status);
@@ -159,7 +161,9 @@ void OutputTrouble(uint8_t status) {
   WriteCentred(message, 20, ConfigBlock.BlinkAttr, 60);
   WriteCentred("Or press <Esc> to quit.", 21, ConfigBlock.PlainAttr, 60);
   AlertFinish();
-  if (ReadPlainKey(false) == kEsc) ConfirmQuit(false);
+  bool extended;
+  uint8_t key = ReadKeyExt(extended);
+  if (!extended && key == kEsc) ConfirmQuit(false);
 }
 
 void EndReport() {

@@ -145,6 +145,9 @@ bool ChooseClassFile() {
     }
     if (outputNamed) {
       console::Output.OutputFileName.clear();
+      // The class file itself is never emptied to take the reports: they go to the
+      // printer instead.
+      if (console::OutputIsClassFile(output, name)) output.clear();
       if (!output.empty()) {
         console::Output.OutputFile.Close();
         if (console::Output.OutputFile.Create(output) == platform::kIoOk)

@@ -131,6 +131,14 @@ int DosFile::Close() {
   return rc == 0 ? kIoOk : kIoDiskWrite;
 }
 
+bool SameFile(const std::string& dosName1, const std::string& dosName2) {
+  if (DeviceOf(dosName1) != DosDevice::kNone || DeviceOf(dosName2) != DosDevice::kNone)
+    return false;
+  struct stat a, b;
+  return ::stat(HostPath(dosName1).c_str(), &a) == 0 && ::stat(HostPath(dosName2).c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool FileStamp(const std::string& dosName, Clock& stamp) {
   stamp = Clock{};
   int fd = ::open(HostPath(dosName).c_str(), O_RDONLY | O_CLOEXEC);

@@ -51,6 +51,10 @@ class DosFile {
   int fd_ = -1;
 };
 
+// True when both names reach one existing host file (the same file under two names
+// counts too).
+bool SameFile(const std::string& dosName1, const std::string& dosName2);
+
 // The date and time of the file's last change, in local time; false when the file
 // cannot be opened (the stamp is then all zero).
 bool FileStamp(const std::string& dosName, Clock& stamp);

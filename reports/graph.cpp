@@ -29,8 +29,6 @@ using console::ConfigBlock;
 using grading::Class;
 using grading::Run;
 
-int RoundInt(double value) { return static_cast<int>(console::RoundHalfAway(value)); }
-
 bool Counted(double value) { return value > grading::DroppedMark && value < grading::MissingMark; }
 
 // Characters from..to (from 1) of a buffer row.
@@ -233,11 +231,16 @@ void BuildGraph(const grading::ScoreColumn& column, int index) {
 
   const int f = h.MaxCount + digits + 6;
   View.ViewFrozenWidth = static_cast<uint8_t>(Graph.ShowNames ? f : 1);
-  const int base = RoundInt(column.Low / w);
-  const int m = RoundInt(column.Mean / w) - base;
-  const int u = RoundInt((column.Mean + column.StdDev) / w) - base;
-  const int l = RoundInt((column.Mean - column.StdDev) / w) - base;
-  const int top = std::max<int>(h.BinCount, u);
+  const int base = WidthsIn(column.Low, w);
+  const int m = WidthsIn(column.Mean, w) - base;
+  const int u = WidthsIn(column.Mean + column.StdDev, w) - base;
+  const int l = WidthsIn(column.Mean - column.StdDev, w) - base;
+  // The + interval is drawn above the highest interval only while the graph still fits
+  // the view buffer: a test of equal scores can carry the substitute deviation of the
+  // processing, hundreds of intervals wide. 5 heading rows, the bars, 3 statistics rows
+  // and 4 weighting rows.
+  constexpr int kHighestTop = kViewRows - 5 - 1 - 3 - 4;
+  const int top = u <= kHighestTop ? std::max<int>(h.BinCount, u) : h.BinCount;
 
   // The bars, the top interval first.
   const int firstBarRow = Graph.RowNumber + 1;

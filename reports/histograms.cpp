@@ -60,11 +60,17 @@ bool EscPressed() {
 
 }  // namespace
 
+int WidthsIn(double value, double width) {
+  // Six decimals clear the error of the division and keep every quotient of scores
+  // with up to four decimals exact.
+  return RoundInt(console::RoundHalfAway(value / width, 6));
+}
+
 int IntervalOf(double value, double width, int base, int binCount) {
   // A score on a half between two intervals rounds away from zero, so with negative
   // scores the highest one can land one interval past the top: it is counted in the
   // top interval rather than outside the chart.
-  int v = RoundInt(value / width) - base;
+  int v = WidthsIn(value, width) - base;
   return std::clamp(v, 0, binCount);
 }
 
@@ -103,7 +109,7 @@ void BinColumn(const grading::ScoreColumn& column, int index) {
   if (n < q - 1e-7) ++n;
   h.BinCount = static_cast<uint16_t>(std::clamp(n, 0, 51));
   h.Counts.fill(0);
-  int base = RoundInt(column.Low / width);
+  int base = WidthsIn(column.Low, width);
   for (int s = 1; s <= Class.StudentCount; ++s) {
     double v = column.Values[s];
     if (!Counted(v)) continue;
@@ -142,10 +148,13 @@ void DrawHistogram(HistogramPage& page, const grading::ScoreColumn& column, int 
   int decimals, digits;
   double w = h.BinWidth;
   AxisFormat(w, column.High, column.Low, decimals, digits);
-  int base = RoundInt(column.Low / w);
-  int m = RoundInt((column.Mean - column.Low) / w);
-  int u = RoundInt((column.Mean - column.Low + column.StdDev) / w);
-  int l = RoundInt((column.Mean - column.Low - column.StdDev) / w);
+  // The marks go into the interval their value is counted in, as the scores do (and as
+  // in the graph); measured from the low score they could land one interval off when
+  // the low score is not a whole number of widths.
+  int base = WidthsIn(column.Low, w);
+  int m = WidthsIn(column.Mean, w) - base;
+  int u = WidthsIn(column.Mean + column.StdDev, w) - base;
+  int l = WidthsIn(column.Mean - column.StdDev, w) - base;
 
   auto barCell = [&](int v) {
     if (v > h.BinCount) return std::string(kHistogramCell, ' ');

@@ -42,6 +42,9 @@ struct HistogramPage {
 
 // Fills the histogram of the index from a column, or sets TooLarge.
 void BinColumn(const grading::ScoreColumn& column, int index);
+// value / width rounded to a whole number, halves away from zero on the decimal
+// quotient: 8.1 / 0.2 is 40.5 and gives 41, though binary arithmetic makes it 40.4999...
+int WidthsIn(double value, double width);
 // The interval of a counted score, given the base (Low / width rounded); never past
 // the top interval.
 int IntervalOf(double value, double width, int base, int binCount);

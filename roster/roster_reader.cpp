@@ -29,9 +29,14 @@ bool IsLeadSeparator(char ch) {
          ch == '\\';
 }
 
+// A line ends at a carriage return, and also at a line feed that has none before it,
+// as the host's own text files end their lines (the line feed of a carriage return is
+// consumed with it).
+bool EndsLine(char ch) { return ch == '\r' || ch == '\n'; }
+
 // Characters that end a field outside quotes.
 bool EndsField(char ch) {
-  return ch == '\r' || ch == ',' || ch == '/' || ch == ';' || ch == '\\';
+  return EndsLine(ch) || ch == ',' || ch == '/' || ch == ';' || ch == '\\';
 }
 
 std::string Trimmed(const std::string& text) {
@@ -66,15 +71,15 @@ bool TextEof() {
 char TextGet() { return Text().Buffer[Text().Pos++]; }
 char TextPeek() { return Text().Buffer[Text().Pos]; }
 
-// Only a carriage return ends a line here.
-bool TextEoln() { return TextEof() || TextPeek() == '\r'; }
+bool TextEoln() { return TextEof() || EndsLine(TextPeek()); }
 
-// The rest of the line: up to the carriage return, of which the first 80 characters
-// are kept; the carriage return and a line feed right after it are consumed.
+// The rest of the line: up to its end, of which the first 80 characters are kept;
+// the carriage return and a line feed right after it are consumed.
 std::string ReadRosterLine() {
   std::string line;
   while (!TextEof()) {
     char ch = TextGet();
+    if (ch == '\n') break;
     if (ch == '\r') {
       if (!TextEof() && TextPeek() == '\n') TextGet();
       break;
@@ -121,6 +126,8 @@ void TakeCommandLine(std::string& className, std::string& outputName) {
     outputName = close == std::string::npos ? std::string() : DosForm(rest.substr(0, close));
   }
   outputName = Trimmed(outputName);
+  // The class file itself is never emptied to take the roster.
+  if (console::OutputIsClassFile(outputName, className)) outputName.clear();
   if (!outputName.empty()) {
     // See at once whether the file can be made; if not, the roster goes to the printer.
     platform::DosFile probe;
@@ -245,7 +252,7 @@ std::string ReadRosterField() {
           if (quoted) break;
           quoted = true;
         } else if (!quoted && EndsField(ch)) {
-          endedLine = ch == '\r';
+          endedLine = ch == '\r';  // a bare line feed has nothing left to consume
           break;
         } else if (field.size() < kMaxField) {
           field += ch;

@@ -311,6 +311,13 @@ TEST_F(CheckerTest, TheFilePrompt) {
   EXPECT_EQ(fake.Tones().size(), 2u);  // the alert for "nowhere"
   EXPECT_NE(fake.Listing().find("Class in THERE==>1"), std::string::npos);
 
+  // A host path typed from the root is found as the command line would give it.
+  console::ResetConsoleState();
+  fake.TypeText(" " + (dir / "there").string() + "\r \r");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_NE(fake.Listing().find("THERE==>1 scores"), std::string::npos);
+  EXPECT_EQ(checker::Checker.ClassFileName.substr(0, 3), "C:\\");
+
   console::ResetConsoleState();
   fake.TypeText("\x1b");
   EXPECT_EQ(Run({"NOT.HERE"}), 0);

@@ -3,6 +3,7 @@
 #include "console/keyboard.h"
 #include "console/text.h"
 #include "grading/main_menu.h"
+#include "grading/processing.h"
 #include "graphs_fixture.h"
 
 namespace {
@@ -200,6 +201,27 @@ TEST_F(GraphTest, APlusIntervalAboveTheTopStartsWithAnEmptyRow) {
   EXPECT_EQ(ViewRow(8), "10| XXXXXXXXX");
   EXPECT_EQ(ViewRow(9), " 9|" + std::string(11, ' ') + "M");
   EXPECT_EQ(ViewRow(18), " 0| X");
+}
+
+TEST_F(GraphTest, APlusIntervalBeyondTheBufferIsLeftOut) {
+  // Equal fractional scores (width 0.01) whose deviation the processing replaced by the
+  // substitute, 7.5: the + interval would lie 750 intervals up, past the 124 rows.
+  std::vector<Pupil> pupils = {{"Adams", "J", "92", "BIOL", "", "", {8.5, 50}},
+                               {"Baker", "T", "92", "BIOL", "", "", {8.5, 80}},
+                               {"Chen", "L", "92", "BIOL", "", "", {8.5, 95}}};
+  MakeClass(pupils);
+  grading::Run.WeightScheme = 1;
+  grading::ProcessScores();
+  ASSERT_GT(Class.RawTable[1].StdDev, 7);
+  Graph.ShowNames = true;
+  reports::BuildGraph(Class.RawTable[1], 1);
+  EXPECT_EQ(ViewRow(6), " 8.50| XXX M  [Adams][Baker][Chen]");
+  EXPECT_EQ(Graph.LastBarRow, 6);
+  EXPECT_EQ(ViewRow(7), "M =   8.5");
+  EXPECT_EQ(View.ViewRowCount, 9);
+  OutputToFile("GRAPH.TXT");
+  reports::PrintGraph();
+  EXPECT_NE(OutputText().find(" 8.50| XXX M"), std::string::npos);
 }
 
 TEST_F(GraphTest, AnEmptyTopIntervalWithoutTheMarkIsBlank) {

@@ -95,6 +95,21 @@ TEST_F(HistogramsTest, CountsPerIntervalSkipTheMarkers) {
   EXPECT_EQ(total, 4);
 }
 
+TEST_F(HistogramsTest, AScoreHalfwayBetweenTwoLabelsGoesUp) {
+  // Width 0.2: 8.1 and 5.3 lie halfway (40.5 and 26.5 widths), so they are counted at
+  // 8.2 and 5.4, although 8.1 / 0.2 and 5.3 / 0.2 fall just short in binary.
+  BinScores({4.0, 5.3, 8.1, 9.9});
+  ASSERT_DOUBLE_EQ(Histograms[1].BinWidth, 0.2);
+  EXPECT_EQ(Histograms[1].Counts[7], 1);
+  EXPECT_EQ(Histograms[1].Counts[21], 1);
+  reports::HistogramPage page;
+  reports::DrawHistogram(page, Class.RawTable[1], 1, 1);
+  EXPECT_EQ(page.Lines[50 - 21], " 8.2| X" + std::string(17, ' '));
+  EXPECT_EQ(page.Lines[50 - 7], " 5.4| X" + std::string(17, ' '));
+  // The mean, 6.825, is drawn at 6.8.
+  EXPECT_EQ(page.Lines[50 - 14], " 6.8|   M" + std::string(15, ' '));
+}
+
 TEST_F(HistogramsTest, AHalfOfANegativeScoreStaysInTheChart) {
   // -2.5 rounds to -3 and 7.5 to 8: 11 intervals up from the base, one past the top.
   BinScores({-2.5, 0.5, 7.5});
@@ -165,6 +180,18 @@ TEST_F(HistogramsTest, MarksOfTheMeanAndOneStandardDeviation) {
   EXPECT_EQ(page.Lines[48], "62|   -                 ");
   EXPECT_EQ(page.Lines[50], "60| X                   ");
   EXPECT_EQ(page.Lines[29], std::string(24, ' '));
+}
+
+TEST_F(HistogramsTest, TheMarksStandOnTheIntervalOfTheirValue) {
+  // Width 2 and a low of 51, which is no multiple of it: the intervals are labelled 52,
+  // 54, ... The mean 74 belongs to the interval labelled 74, mean + SD (100.42) to 100.
+  BinScores({51, 60, 111});
+  ASSERT_DOUBLE_EQ(Histograms[1].BinWidth, 2);
+  reports::HistogramPage page;
+  reports::DrawHistogram(page, Class.RawTable[1], 1, 1);
+  EXPECT_EQ(page.Lines[50 - 11], " 74|   M" + std::string(16, ' '));
+  EXPECT_EQ(page.Lines[50 - 24], "100|   +" + std::string(16, ' '));
+  EXPECT_EQ(page.Lines[50 - 12], " 76|" + std::string(20, ' '));
 }
 
 TEST_F(HistogramsTest, ABarLongerThanItsCellIsCutThere) {

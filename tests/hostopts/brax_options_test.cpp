@@ -138,4 +138,19 @@ TEST_F(BraxOptionsTest, AnOutputFileThatCannotBeMadeLeavesTheReportsToThePrinter
   }
 }
 
+TEST_F(BraxOptionsTest, TheClassFileIsNeverEmptiedToTakeTheReports) {
+  const std::string before = ReadFile("class.txt");
+  for (const Args& form : {Args{"class.txt", "-o", "class.txt"},
+                           Args{"class.txt", "-o", "CLASS.TXT"},
+                           Args{"class.txt", "\"./class.txt\""}}) {
+    SCOPED_TRACE(::testing::PrintToString(form));
+    Restart();
+    EXPECT_EQ(RunToEnd(Dos(form), "upq"), 0);
+    EXPECT_EQ(ReadFile("class.txt"), before);
+    EXPECT_EQ(Class.StudentCount, 4);
+    EXPECT_TRUE(console::Output.OutputToPrinter);
+    EXPECT_NE(PrintedNow().find("Student4"), std::string::npos);
+  }
+}
+
 }  // namespace

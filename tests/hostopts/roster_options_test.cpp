@@ -86,4 +86,17 @@ TEST_F(RosterOptionsTest, AnOutputFileThatCannotBeMadeSendsTheRosterToThePrinter
   }
 }
 
+TEST_F(RosterOptionsTest, TheClassFileIsNeverEmptiedToTakeTheRoster) {
+  WriteFile("class.txt", kClass);
+  for (const Args& form : {Args{"class.txt", "-o", "Class.Txt"},
+                           Args{"class.txt", "\"class.txt\""}}) {
+    SCOPED_TRACE(::testing::PrintToString(form));
+    Restart();
+    ASSERT_EQ(Run(Dos(form), "1y"), 0);
+    EXPECT_EQ(ReadFile("class.txt"), kClass);
+    EXPECT_EQ(Roster.OutputLine, "Output will go to printer");
+    EXPECT_NE(PrintedNow().find("Baker, Bob"), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -118,15 +118,15 @@ TEST_F(RosterReading, QuotesAndFieldEnds) {
   EXPECT_EQ(Roster.Students[1].FirstName, "Bob");
 }
 
-TEST_F(RosterReading, LineFeedAloneDoesNotEndALine) {
-  // Without carriage returns the major runs on into the next line.
-  Read("Ames, Ann, 92, BIOL\nNash, Ned, 93, CHEM\nOrr, Ozzy, 94, HIST\n");
-  EXPECT_EQ(Roster.TestCount, 0);
-  ASSERT_EQ(Roster.StudentCount, 3);
-  EXPECT_EQ(Roster.Students[0].Major, "BIOL");  // from "BIOL\nNash"
-  EXPECT_EQ(Roster.Students[1].LastName, "Ned");
-  EXPECT_EQ(Roster.Students[1].Major, "Ozzy");
-  EXPECT_EQ(Roster.Students[2].LastName, "94");
+TEST_F(RosterReading, LineFeedAloneEndsALineAsCarriageReturnAndLineFeedDo) {
+  // A class file written on the host, with bare line feeds, reads as its DOS twin.
+  Read("* Biology\nAmes, Ann, 92, BIOL, 80, 85\n@ a remark line\nNash, Ned, 93, CHEM, 70, X\n");
+  EXPECT_EQ(Roster.RosterTitle, "Class:  Biology");
+  EXPECT_EQ(Roster.TestCount, 2);
+  ASSERT_EQ(Roster.StudentCount, 2);
+  EXPECT_EQ(Roster.Students[0].Major, "BIOL");
+  EXPECT_EQ(Roster.Students[1].LastName, "Nash");
+  EXPECT_EQ(Roster.Students[1].Major, "CHEM");
 }
 
 TEST_F(RosterReading, CarriageReturnAloneEndsALineWithoutEatingTheNextCharacter) {

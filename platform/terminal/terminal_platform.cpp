@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/dos_names.h"
 
@@ -413,14 +414,26 @@ uint8_t TerminalPlatform::PrinterStatus() { return printer_->Status(); }
 uint8_t TerminalPlatform::PrinterWrite(uint8_t byte) { return printer_->Write(byte); }
 void TerminalPlatform::PrinterEndJob() { printer_->EndJob(); }
 
+namespace {
+// The blocks of the program's heap that are in use: as on DOS, whatever a program
+// still holds when it ends goes back with it.
+std::unordered_set<void*>& HeapBlocks() {
+  static std::unordered_set<void*> blocks;
+  return blocks;
+}
+}  // namespace
+
 void* TerminalPlatform::Allocate(std::size_t bytes) {
   void* block = std::malloc(bytes ? bytes : 1);
-  if (block) heapUsed_ += bytes;
+  if (block) {
+    heapUsed_ += bytes;
+    HeapBlocks().insert(block);
+  }
   return block;
 }
 
 void TerminalPlatform::Release(void* block, std::size_t bytes) {
-  if (!block) return;
+  if (!block || HeapBlocks().erase(block) == 0) return;
   std::free(block);
   heapUsed_ -= bytes <= heapUsed_ ? bytes : heapUsed_;
 }
@@ -523,6 +536,9 @@ void TerminalPlatform::Exit(int code) {
   Flush();
   printer_->Close();
   GiveBackTerminal(true);
+  for (void* block : HeapBlocks()) std::free(block);
+  HeapBlocks().clear();
+  heapUsed_ = 0;
   std::exit(code);
 }
 

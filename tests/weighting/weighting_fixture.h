@@ -38,6 +38,7 @@ class WeightingTest : public ConsoleTest {
   }
   void TearDown() override {
     reports::ResetViewBuffer();
+    grading::ResetLoaderState();  // gives back the label nodes SetClass built
     ConsoleTest::TearDown();
   }
 

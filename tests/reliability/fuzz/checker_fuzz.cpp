@@ -1,0 +1,67 @@
+// Fuzzes the checker as a whole on any class file: the shared reader under the
+// checker's rules, the listing of every field and comment, and the closing line. The
+// run ends by itself (exit code 0), or with the fatal-error screen (exit code 1); it
+// asks for no key but the two it names, never crashes and never reads outside a buffer.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "checker/checker.h"
+#include "console/frame.h"
+#include "platform/fake_platform.h"
+
+namespace {
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// The person at the keyboard presses Enter whenever asked, and nothing in between.
+class EnterOnly : public platform::FakePlatform {
+ public:
+  platform::Key ReadKey() override {
+    Check(++reads <= 3);  // the start, the comments, and nothing else
+    return platform::Key{false, 13};
+  }
+  bool KeyPressed() override { return false; }
+  int reads = 0;
+};
+
+const std::string& InputFile() {
+  static const std::string name = [] {
+    std::filesystem::path dir = std::filesystem::is_directory("/dev/shm")
+                                    ? std::filesystem::path("/dev/shm")
+                                    : std::filesystem::temp_directory_path();
+    return (dir / ("checker-fuzz-" + std::to_string(std::random_device{}()))).string();
+  }();
+  return name;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  {
+    std::ofstream out(InputFile(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  EnterOnly fake;
+  platform::SetCurrent(&fake);
+  console::ResetConsoleState();
+  checker::ResetCheckerState();
+  int code = -1;
+  try {
+    std::string dosName = "C:" + InputFile();
+    for (char& c : dosName)
+      if (c == '/') c = '\\';
+    checker::RunCheck({dosName});
+  } catch (const platform::ProgramEnded& e) {
+    code = e.code;
+  }
+  Check(code == 0 || (code == 1 && fake.ScreenText().find("Can't continue.") != std::string::npos));
+  Check(fake.HeapInUse() == 0);
+  checker::ResetCheckerState();
+  console::ResetConsoleState();
+  platform::SetCurrent(nullptr);
+  return 0;
+}

@@ -1,0 +1,66 @@
+// Fuzzes the roster maker's own class-file reader: any file reads without a crash or
+// a read outside its buffers, keeps every field within its length, and stops at the
+// limits through the fatal-error screen.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "console/frame.h"
+#include "platform/fake_platform.h"
+#include "roster/roster.h"
+
+namespace {
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// Each input goes through a real file, as the roster maker reads one.
+const std::string& InputFile() {
+  static const std::string name = [] {
+    std::filesystem::path dir = std::filesystem::is_directory("/dev/shm")
+                                    ? std::filesystem::path("/dev/shm")
+                                    : std::filesystem::temp_directory_path();
+    return (dir / ("roster-fuzz-" + std::to_string(std::random_device{}()))).string();
+  }();
+  return name;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  {
+    std::ofstream out(InputFile(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  platform::FakePlatform fake;
+  platform::SetCurrent(&fake);
+  console::ResetConsoleState();
+  roster::ResetRosterState();
+  using roster::Roster;
+  try {
+    std::string dosName = "C:" + InputFile();
+    for (char& c : dosName)
+      if (c == '/') c = '\\';
+    Check(roster::RosterOpen(dosName));
+    Roster.Loaded = true;
+    roster::ReadRosterHeader();
+    Check(Roster.TestCount >= 0 && Roster.TestCount <= roster::kMaxTests);
+    Check(Roster.RosterTitle.size() <= 80);
+    roster::ReadRosterStudents();
+    Check(Roster.StudentCount >= 0 && Roster.StudentCount <= roster::kMaxStudents);
+    Check(Roster.Students.size() <= static_cast<std::size_t>(roster::kMaxStudents));
+    for (const auto& s : Roster.Students) {
+      Check(s.LastName.size() <= 13 && s.FirstName.size() <= 13);
+      Check(s.Class.size() <= 2 && s.Major.size() <= 4 && s.Grade.size() <= 2);
+    }
+    roster::RosterClose();
+  } catch (const platform::ProgramEnded& e) {
+    Check(e.code == 1 && fake.ScreenText().find("Can't continue.") != std::string::npos);
+  }
+  roster::ResetRosterState();
+  platform::SetCurrent(nullptr);
+  return 0;
+}

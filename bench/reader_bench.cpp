@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -43,10 +44,18 @@ struct Setup {
 // One reading pass (the block buffer set up and the column layout counted first, outside
 // the timing where the benchmark library allows).
 int64_t ReadingPassOnce(Setup& s) {
-  const std::string& text = ClassText();
+  // The text starts on a page, as a file's data do, and so does the block (the fake
+  // heap gives large blocks on a page): the copies into the block then do not depend
+  // on how the heap happens to place it.
+  static const uint8_t* const text = [] {
+    const std::string& t = ClassText();
+    auto* copy = static_cast<uint8_t*>(std::aligned_alloc(4096, (t.size() + 4095) / 4096 * 4096));
+    std::memcpy(copy, t.data(), t.size());
+    return copy;
+  }();
   grading::ReadBuffer rb;
-  grading::OpenReadBufferMemory(rb, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                                "BIG", grading::ReaderRules::Grading());
+  grading::OpenReadBufferMemory(rb, text, ClassText().size(), "BIG",
+                                grading::ReaderRules::Grading());
   grading::CountingPass(rb, *s.cls);
   grading::ReadingPass(rb, *s.cls);
   return s.cls->StudentCount;

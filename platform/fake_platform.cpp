@@ -119,7 +119,16 @@ uint8_t FakePlatform::PrinterWrite(uint8_t byte) {
 
 void* FakePlatform::Allocate(std::size_t bytes) {
   if (bytes > heapLimit_ - heapUsed_) return nullptr;
-  void* block = std::calloc(1, bytes ? bytes : 1);
+  // Large blocks start on a page, so that copies into them run at one speed whatever
+  // the heap's history (benchmarks compare the reader with a plain scan).
+  void* block = nullptr;
+  if (bytes >= 4096) {
+    std::size_t rounded = (bytes + 4095) / 4096 * 4096;
+    block = std::aligned_alloc(4096, rounded);
+    if (block) std::memset(block, 0, rounded);
+  } else {
+    block = std::calloc(1, bytes ? bytes : 1);
+  }
   if (block) heapUsed_ += bytes;
   return block;
 }

@@ -147,17 +147,10 @@ bool FileStamp(const std::string& dosName, Clock& stamp) {
   bool ok = ::fstat(fd, &st) == 0;
   ::close(fd);
   if (!ok) return false;
-  struct tm local;
-  time_t when = st.st_mtime;
-  if (!::localtime_r(&when, &local)) return false;
-  stamp.year = static_cast<uint16_t>(local.tm_year + 1900);
-  stamp.month = static_cast<uint16_t>(local.tm_mon + 1);
-  stamp.day = static_cast<uint16_t>(local.tm_mday);
-  stamp.dayOfWeek = static_cast<uint16_t>(local.tm_wday);
-  stamp.hour = static_cast<uint16_t>(local.tm_hour);
-  stamp.minute = static_cast<uint16_t>(local.tm_min);
+  stamp = LocalClock(st.st_mtime);
+  if (stamp.year == 0) return false;
   // The DOS stamp holds seconds in steps of two.
-  stamp.second = static_cast<uint16_t>(local.tm_sec / 2 * 2);
+  stamp.second = static_cast<uint16_t>(stamp.second / 2 * 2);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace platform {
 namespace {
@@ -17,6 +18,21 @@ Platform& Current() {
 }
 
 void SetCurrent(Platform* platform) { current = platform; }
+
+Clock LocalClock(long long secondsSinceEpoch) {
+  std::time_t when = static_cast<std::time_t>(secondsSinceEpoch);
+  std::tm local{};
+  Clock c;
+  if (!localtime_r(&when, &local)) return c;
+  c.year = static_cast<uint16_t>(local.tm_year + 1900);
+  c.month = static_cast<uint16_t>(local.tm_mon + 1);
+  c.day = static_cast<uint16_t>(local.tm_mday);
+  c.dayOfWeek = static_cast<uint16_t>(local.tm_wday);
+  c.hour = static_cast<uint16_t>(local.tm_hour);
+  c.minute = static_cast<uint16_t>(local.tm_min);
+  c.second = static_cast<uint16_t>(local.tm_sec);
+  return c;
+}
 
 std::string GetEnv(const std::string& name) {
   std::string key = name + "=";

@@ -102,6 +102,9 @@ class Platform {
 Platform& Current();
 void SetCurrent(Platform* platform);
 
+// The local date and time of a moment given in seconds since 1970 (hundredths 0).
+Clock LocalClock(long long secondsSinceEpoch);
+
 // Value of an environment variable of the program's own environment ("" if unset).
 std::string GetEnv(const std::string& name);
 

@@ -372,16 +372,7 @@ bool TerminalPlatform::KeyPressed() {
 Clock TerminalPlatform::Now() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  Clock c;
-  c.year = static_cast<uint16_t>(local.tm_year + 1900);
-  c.month = static_cast<uint16_t>(local.tm_mon + 1);
-  c.day = static_cast<uint16_t>(local.tm_mday);
-  c.dayOfWeek = static_cast<uint16_t>(local.tm_wday);
-  c.hour = static_cast<uint16_t>(local.tm_hour);
-  c.minute = static_cast<uint16_t>(local.tm_min);
-  c.second = static_cast<uint16_t>(local.tm_sec);
+  Clock c = LocalClock(ts.tv_sec);
   c.hundredths = static_cast<uint16_t>(ts.tv_nsec / 10000000);
   return c;
 }

@@ -1,7 +1,9 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -49,7 +51,36 @@ std::string Join(const std::string& host, const std::string& part) {
 
 // The entry of `dir` whose name equals `part` without regard to case; among several,
 // the first in byte order. Folders only when `wantDir`. Empty when none.
+std::string ScanCaseless(const std::string& host, const std::string& part, bool wantDir);
+
+// Scans are remembered with the folder's time of last change: a folder whose entries
+// change gets a new time, so a remembered answer is used only while it still holds.
+// (One class file is opened several times in a load; each open would scan every
+// folder of its path again.) A folder changed in the last two seconds is not
+// remembered, since a change within the clock's coarse step keeps the same time.
 std::string FindCaseless(const std::string& host, const std::string& part, bool wantDir) {
+  struct Remembered {
+    struct timespec changed;
+    std::string match;
+  };
+  static std::map<std::string, Remembered> scans;
+  struct stat st;
+  if (::stat(host.empty() ? "." : host.c_str(), &st) != 0) return ScanCaseless(host, part, wantDir);
+  std::string key = host + '\0' + Upper(part) + (wantDir ? "/" : "");
+  auto it = scans.find(key);
+  if (it != scans.end() && it->second.changed.tv_sec == st.st_mtim.tv_sec &&
+      it->second.changed.tv_nsec == st.st_mtim.tv_nsec)
+    return it->second.match;
+  std::string match = ScanCaseless(host, part, wantDir);
+  struct timespec now;
+  if (::clock_gettime(CLOCK_REALTIME, &now) == 0 && now.tv_sec > st.st_mtim.tv_sec + 2) {
+    if (scans.size() > 256) scans.clear();
+    scans[key] = Remembered{st.st_mtim, match};
+  }
+  return match;
+}
+
+std::string ScanCaseless(const std::string& host, const std::string& part, bool wantDir) {
   std::error_code ec;
   fs::directory_iterator it(host.empty() ? fs::path(".") : fs::path(host), ec);
   std::string best;

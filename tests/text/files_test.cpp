@@ -2,6 +2,8 @@
 // temporary folder that each test makes its current folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -148,6 +150,21 @@ TEST_F(FilesTest, DosNamesFindHostFiles) {
   for (const auto& c : cases) EXPECT_EQ(platform::HostPath(c.dos), c.host) << c.dos;
   EXPECT_EQ(platform::HostPath(Dos("sub dir\\deeper\\bio")), (dir / "Sub Dir/Deeper/bio").string());
   EXPECT_EQ(platform::HostPath("C:\\"), "/");
+}
+
+TEST_F(FilesTest, AFolderThatChangesIsScannedAgain) {
+  // A quiet folder's scan is remembered; any change to the folder is seen at once.
+  Make("Old/Bio.TXT");
+  auto quiet = [&] { fs::last_write_time(dir / "Old", fs::file_time_type::clock::now() - std::chrono::hours(1)); };
+  quiet();
+  EXPECT_EQ(platform::HostPath("OLD\\BIO.TXT"), "Old/Bio.TXT");
+  EXPECT_EQ(platform::HostPath("OLD\\BIO.TXT"), "Old/Bio.TXT");
+  Make("Old/BIO.txt");  // first in byte order now
+  EXPECT_EQ(platform::HostPath("OLD\\BIO.TXT"), "Old/BIO.txt");
+  fs::remove(dir / "Old/BIO.txt");
+  fs::remove(dir / "Old/Bio.TXT");
+  quiet();
+  EXPECT_EQ(platform::HostPath("OLD\\BIO.TXT"), "Old/BIO.TXT");  // gone: as written
 }
 
 TEST_F(FilesTest, HostNamesThatDosCannotHoldStillOpen) {

@@ -79,19 +79,32 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--brax", required=True)
     ap.add_argument("--baseline", default="")
-    ap.add_argument("--runs", type=int, default=15)
+    ap.add_argument("--runs", type=int, default=31)
     args = ap.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         cls = os.path.join(tmp, "largest.txt")
         make_class(cls)
-        brax = [run_in_pty([args.brax, cls], "Menu", "q") for _ in range(args.runs)]
-        print(f"brax to the main menu and out: median {statistics.median(brax) * 1000:.1f} ms")
-        if not args.baseline:
-            print("no backdrop-only program built; ratio not measured")
-            return 0
+        def run_brax():
+            return run_in_pty([args.brax, cls], "Menu", "q")
+
         # The baseline draws the backdrop, asks whether to quit and ends on "y": the same
         # start, one screen and one key as brax without the class.
-        base = [run_in_pty([args.baseline, "quit"], "altogether", "y") for _ in range(args.runs)]
+        def run_base():
+            return run_in_pty([args.baseline, "quit"], "altogether", "y")
+
+        if not args.baseline:
+            brax = [run_brax() for _ in range(args.runs)]
+            print(f"brax to the main menu and out: median {statistics.median(brax) * 1000:.1f} ms")
+            print("no backdrop-only program built; ratio not measured")
+            return 0
+        # One warm-up each, then the two alternately, so that a change in the machine's
+        # load falls on both alike.
+        run_brax(), run_base()
+        brax, base = [], []
+        for _ in range(args.runs):
+            brax.append(run_brax())
+            base.append(run_base())
+        print(f"brax to the main menu and out: median {statistics.median(brax) * 1000:.1f} ms")
         print(f"backdrop only:                 median {statistics.median(base) * 1000:.1f} ms")
         ratio = statistics.median(brax) / statistics.median(base)
         print(f"ratio {ratio:.2f} (limit 1.5)")

@@ -28,14 +28,7 @@ class BraxTest : public ConsoleTest {
            ("bx" + std::to_string(rd()));  // short: a typed name holds 40 characters
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
-    platform::Clock clock;
-    clock.year = 1990;
-    clock.month = 1;
-    clock.day = 5;
-    clock.dayOfWeek = 5;
-    clock.hour = 15;
-    clock.minute = 5;
-    fake.SetClock(clock);
+    fake.SetClock(platform::Clock{1990, 1, 5, 5, 15, 5, 0, 0});  // Friday, Jan. 5, 3:05 pm
   }
   void TearDown() override {
     grading::ResetBraxState();

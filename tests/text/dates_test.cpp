@@ -36,14 +36,8 @@ TEST(DatesTest, LongAndShortDates) {
 TEST(DatesTest, TodayAndNowFromTheClock) {
   platform::FakePlatform fake;
   platform::SetCurrent(&fake);
-  platform::Clock start;
-  start.year = 2024;
-  start.month = 2;
-  start.day = 29;
-  start.hour = 10;
-  start.minute = 14;
-  start.second = 29;
-  start.hundredths = 49;  // a read of the fake clock takes a hundredth: 10:14:29.50
+  // A read of the fake clock takes a hundredth: 10:14:29.50.
+  platform::Clock start{2024, 2, 29, 4, 10, 14, 29, 49};
   fake.SetClock(start);
   EXPECT_EQ(NowText(), "10:15 am");
   start.hundredths = 48;  // 10:14:29.49

@@ -7,17 +7,14 @@ set(CPACK_PACKAGE_NAME brax)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "BRAX maintainers <brax@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "grades, reports and class rosters from a plain-text class file")
+# The summary is the first line of the description; dpkg's indentation is added by CPack.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- A suite of terminal programs with which a teacher turns a plain-text class
- file into processed grades, printed reports and attendance rosters:
- .
-  brax     - statistics, weighting, score tables, histograms, graphs, SAT-type
-             conversion and a cover sheet;
-  brroster - attendance rosters in six layouts;
-  brcheck  - shows, field by field, how a class file is read;
-  brinst   - records screen colours and printer codes in the programs;
-  brprint  - puts a printed report on PDF pages, or sends it to a printer.")
+"A suite of terminal programs with which a teacher turns a plain-text class
+file into processed grades, printed reports and attendance rosters: brax
+(statistics, weighting, score tables, histograms, graphs, SAT-type conversion,
+a cover sheet), brroster (rosters in six layouts), brcheck (how a class file is
+read), brinst (screen colours and printer codes recorded in the programs) and
+brprint (a printed report on PDF pages, or to a printer).")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -17,3 +17,12 @@ set(BRAX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/brax)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${BRAX_DOC_DIR}/examples
         FILES_MATCHING PATTERN "*.txt")
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${BRAX_DOC_DIR})
+
+# One target for the five programs, so that one build command makes them in parallel
+# (scripts/run-example).
+add_custom_target(programs)
+foreach(program ${BRAX_INSTALLED_PROGRAMS})
+  if(TARGET ${program})
+    add_dependencies(programs ${program})
+  endif()
+endforeach()

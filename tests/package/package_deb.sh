@@ -2,8 +2,8 @@
 # The Debian package as a user gets it: cpack makes brax_*.deb from the build, its
 # control fields name the computed library dependencies, the font and the spooler's
 # client; unpacked into a fresh root, the programs answer, every manual page renders,
-# and brinst recolours the installed copies, after which brax starts in the new
-# colours.
+# brinst recolours the installed copies, after which brax starts in the new colours,
+# and a report it prints becomes a PDF page through the installed brprint.
 #
 # package_deb.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -63,11 +63,22 @@ for p in BRAX BRROSTER BRCHECK BRINST; do
   grep -qF "$p.EXE successfully reconfigured" <<<"$screen" || fail "no success line for $p.EXE"
 done
 
-# brax, the installed copy, started from an unrelated folder on the installed example.
+# brax, the installed copy, started from an unrelated folder on the installed example,
+# prints the unweighted table, and the installed brprint puts it on a page with the
+# font the package depends on.
 cyan='(\[[0-9;]*36[;m]|38;2;0;170;170)'
 mkdir "$work/elsewhere"
-start_pane run "$work/elsewhere" "env BRAX_PRINTER= $bin/brax $class"
+start_pane run "$work/elsewhere" \
+  "$(with_status "$work/rc.run" env BRAX_PRINTER= "$bin/brax" "$class" -o report.txt)"
 wait_for run "Main Menu"
 grep -qE "$cyan" <<<"$(colours_of run)" || fail "the installed brax does not start in the new colour"
+keys run u
+wait_for run "(Print will go to REPORT.TXT)"
+keys run p
+wait_for run "Main Menu"
 keys run q
+[ "$(wait_status "$work/rc.run")" = 0 ] || fail "brax ended with $(cat "$work/rc.run")"
+"$bin/brprint" "$work/elsewhere/report.txt" -o "$work/report.pdf" || fail "brprint failed"
+pdffonts "$work/report.pdf" | grep -q DejaVuSansMono || fail "the PDF is not drawn in DejaVu Sans Mono"
+pdftotext "$work/report.pdf" - | grep -q "Biology 101" || fail "the PDF lacks the class title"
 echo "package $(basename "$deb"): ok"

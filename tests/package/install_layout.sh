@@ -2,8 +2,8 @@
 # cmake --install into a fresh prefix, as a user would: the five programs and nothing
 # else in bin/ (no debug file, in the prefix or as a program in the build's bin/), the
 # installed programs still carry their settings block where brinst finds it, a manual
-# page for each program and one for the class file, each rendering without a warning,
-# and the examples under share/doc.
+# page for each program and one for the class file, each rendering without a warning
+# and telling every option of the program's --help, and the examples under share/doc.
 #
 # install_layout.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -49,6 +49,15 @@ for page in "$prefix"/share/man/man1/* "$prefix"/share/man/man5/*; do
     done
     [ "${name##*.}" = 5 ] || grep -q "^EXIT STATUS" <<<"$text" || fail "$name has no EXIT STATUS"
   fi
+done
+
+# Every option a program's --help names is on its page.
+for p in $programs; do
+  page=$prefix/share/man/man1/$p.1
+  for option in $("$prefix/bin/$p" --help | grep -oE '(^|[][ ,(|=])--?[a-z][a-z0-9-]*' |
+                  sed 's/^[][ ,(|=]//' | sort -u); do
+    grep -qF -- "$(sed 's/-/\\-/g' <<<"$option")" "$page" || fail "$p.1 does not tell $option"
+  done
 done
 
 for example in "$source"/examples/*.txt; do

@@ -25,9 +25,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = education ] || fail "Section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 depends=$(field Depends)
-for need in fonts-dejavu-core libc6 libcairo2 libstdc++6; do
-  grep -q "\b$need\b" <<<"$depends" || fail "Depends lacks $need: $depends"
-done
+grep -q "\bfonts-dejavu-core\b" <<<"$depends" || fail "Depends lacks the font: $depends"
 [ "$(field Recommends)" = cups-client ] || fail "Recommends: $(field Recommends)"
 listing=$(dpkg-deb -c "$deb")
 grep -q '\.debug$' <<<"$listing" && fail "the package holds debug files"
@@ -35,6 +33,26 @@ grep -q '\.debug$' <<<"$listing" && fail "the package holds debug files"
 root=$work/root
 dpkg -x "$deb" "$root"
 bin=$root/usr/bin
+
+# Computed dependencies: the package of every shared library an installed program
+# needs itself is named, with a version.
+owner() { # LIBRARY PATH -> its package
+  local path=$1 candidate
+  for candidate in "$path" "$(realpath "$path")" "${path#/usr}" "/usr$path"; do
+    dpkg -S "$candidate" 2>/dev/null | sed -n '1s/:.*//p' | grep . && return 0
+  done
+  return 1
+}
+for p in "$bin"/*; do
+  loaded=$(ldd "$p")
+  for needed in $(readelf -d "$p" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
+    library=$(sed -n "s|^[[:space:]]*$needed => \(/[^ ]*\) .*|\1|p" <<<"$loaded")
+    [ -n "$library" ] || fail "$(basename "$p") needs $needed, which is not found"
+    package=$(owner "$library") || fail "no package holds $library"
+    grep -qF ", $package (>= " <<<", $depends" ||
+      fail "$(basename "$p") needs $needed, but Depends does not name $package: $depends"
+  done
+done
 for p in brax brroster brcheck brinst brprint; do
   [ "$("$bin/$p" --version)" = "$p 3.16" ] || fail "installed $p --version"
 done

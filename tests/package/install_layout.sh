@@ -48,6 +48,8 @@ for page in "$prefix"/share/man/man1/* "$prefix"/share/man/man5/*; do
       grep -q "^$section" <<<"$text" || fail "$name has no $section"
     done
     [ "${name##*.}" = 5 ] || grep -q "^EXIT STATUS" <<<"$text" || fail "$name has no EXIT STATUS"
+    # whatis and apropos read the NAME line through lexgrog.
+    lexgrog "$page" | grep -qF "\"${name%.*} - " || fail "$name: lexgrog does not read its NAME line"
   fi
 done
 

@@ -13,8 +13,9 @@ endfunction()
 #
 # Builds one of the suite's programs into bin/. The configuration block must lie in
 # the second half of any executable larger than 32768 bytes, so the debug information
-# and symbols move to NAME.debug beside it (gdb finds them through the debug link)
-# and the executable itself keeps only code and data.
+# and symbols move to bin/.debug/NAME.debug (gdb looks there through the debug link)
+# and the executable itself keeps only code and data. The debug file is no program:
+# it is not executable and is never installed.
 set_property(GLOBAL PROPERTY BRAX_PROGRAMS "")
 
 function(brax_add_program name)
@@ -23,9 +24,13 @@ function(brax_add_program name)
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BRAX_BIN_DIR})
   find_program(BRAX_OBJCOPY NAMES objcopy REQUIRED)
+  set(debug ${BRAX_BIN_DIR}/.debug/${name}.debug)
   add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND ${BRAX_OBJCOPY} --only-keep-debug $<TARGET_FILE:${name}> $<TARGET_FILE:${name}>.debug
-    COMMAND ${BRAX_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:${name}>.debug $<TARGET_FILE:${name}>
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${BRAX_BIN_DIR}/.debug
+    COMMAND ${CMAKE_COMMAND} -E rm -f $<TARGET_FILE:${name}>.debug
+    COMMAND ${BRAX_OBJCOPY} --only-keep-debug $<TARGET_FILE:${name}> ${debug}
+    COMMAND chmod a-x ${debug}
+    COMMAND ${BRAX_OBJCOPY} --strip-all --add-gnu-debuglink=${debug} $<TARGET_FILE:${name}>
     VERBATIM)
   set_property(GLOBAL APPEND PROPERTY BRAX_PROGRAMS ${name})
 endfunction()

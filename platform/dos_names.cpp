@@ -250,6 +250,12 @@ ProgramArguments ReadProgramArguments(const std::vector<std::string>& hostArgs,
       options = false;
       continue;
     }
+    bool outputForm = arg == "-o" || arg == "--output" || arg.rfind("--output=", 0) == 0;
+    if (options && arg.size() > 1 && arg[0] == '-' && !(outputOption && outputForm)) {
+      // No DOS argument starts with a dash; a lone "-" is a name like any other.
+      result.error = "unknown option " + arg;
+      return result;
+    }
     if (options && outputOption) {
       std::string option, file;
       bool named = false;

@@ -47,6 +47,8 @@ struct ProgramArguments {
 // inside a quoted argument takes the DOS form too ("\"/tmp/r\"" is "\"C:\tmp\r\"").
 // A missing or empty FILE, or one holding a double quote, is an error, and so is an
 // argument holding a double quote after "--" (it would be read as the output file).
+// Before "--", any other argument that starts with "-" and is longer than "-" is an
+// unknown option (an error), with or without `outputOption`.
 ProgramArguments ReadProgramArguments(const std::vector<std::string>& hostArgs,
                                       bool outputOption);
 

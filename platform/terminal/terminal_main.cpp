@@ -12,7 +12,7 @@ int RunOnTerminal(int argc, char** argv, const ProgramInfo& info,
                   void (*run)(const std::vector<std::string>& args)) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) break;
-    if (std::strcmp(argv[i], "--help") == 0) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(info.usage, stdout);
       std::size_t n = std::strlen(info.usage);
       if (n == 0 || info.usage[n - 1] != '\n') std::fputc('\n', stdout);

@@ -15,7 +15,7 @@ struct ProgramInfo {
   bool outputOption = false;
 };
 
-// Answers --help and --version (before any "--") on standard output and returns 0
+// Answers --help (or -h) and --version (before any "--") on standard output and returns 0
 // without touching the terminal; says in one line on standard error and returns 1
 // when standard input or output is not a terminal. Otherwise takes over the
 // terminal, makes the real platform current, and runs `run` with the DOS-form

@@ -33,8 +33,8 @@ TEST(ReadProgramArgumentsTest, OutputOptionsBecomeTheQuotedArgumentInTheirPlace)
       {{"--", "/tmp/c.txt"}, {"C:\\tmp\\c.txt"}},
       // The value of -o is the next argument, whatever it looks like.
       {{"-o", "-o"}, {"\"-o\""}},
-      // No attached form: "-old.txt" is a class file, never "-o ld.txt".
-      {{"-oreport.txt", "-x", "--out=r"}, {"-oreport.txt", "-x", "--out=r"}},
+      // A lone "-" is a name; after "--" a dash starts a name too.
+      {{"-", "--", "-x", "--out=r"}, {"-", "-x", "--out=r"}},
       {{}, {}},
   };
   for (const Case& c : cases) {
@@ -56,6 +56,13 @@ TEST(ReadProgramArgumentsTest, UnsoundOutputOptionsAreErrors) {
       {{"-o", "a\"b"}, "the name of the output file cannot hold a double quote"},
       {{"--output=\"r.txt\""}, "the name of the output file cannot hold a double quote"},
       {{"--", "c.txt", "\"r.txt\""}, "a class file name cannot hold a double quote: \"r.txt\""},
+      // Anything else that looks like an option is one this program does not know:
+      // no attached form ("-oreport.txt" is never "-o report.txt"), no abbreviation.
+      {{"c.txt", "-oreport.txt"}, "unknown option -oreport.txt"},
+      {{"--out=r", "c.txt"}, "unknown option --out=r"},
+      {{"-x", "--", "c.txt"}, "unknown option -x"},
+      {{"c.txt", "-\"r.txt\""}, "unknown option -\"r.txt\""},
+      {{"--bogus", "-o", "r.txt"}, "unknown option --bogus"},
   };
   for (const Case& c : cases) {
     platform::ProgramArguments got = platform::ReadProgramArguments(c.host, true);
@@ -65,20 +72,25 @@ TEST(ReadProgramArgumentsTest, UnsoundOutputOptionsAreErrors) {
 }
 
 TEST(ReadProgramArgumentsTest, WithoutTheOutputOptionOnlyTheEndOfOptionsIsRead) {
-  // The checker and the installer: "-o" is a name like any other, quotes are not read.
+  // The checker and the installer: quotes are not read, "--" still ends the options.
   struct Case {
     Args host;
     Args dos;
   } cases[] = {
-      {{"-o", "r.txt"}, {"-o", "r.txt"}},
-      {{"--output=r.txt", "\"/tmp/x\""}, {"--output=r.txt", "\"/tmp/x\""}},
+      {{"c.txt", "\"/tmp/x\""}, {"c.txt", "\"/tmp/x\""}},
       {{"--", "--", "/tmp/c.txt"}, {"--", "C:\\tmp\\c.txt"}},
-      {{"-o"}, {"-o"}},
+      {{"--", "-o", "r.txt"}, {"-o", "r.txt"}},
+      {{"-"}, {"-"}},
   };
   for (const Case& c : cases) {
     platform::ProgramArguments got = platform::ReadProgramArguments(c.host, false);
     EXPECT_EQ(got.error, "");
     EXPECT_EQ(got.args, c.dos) << ::testing::PrintToString(c.host);
+  }
+  // The output option is not theirs: "-o" is an unknown option there.
+  for (const Args& host : {Args{"-o", "r.txt"}, Args{"c.txt", "--output=r.txt"}}) {
+    platform::ProgramArguments got = platform::ReadProgramArguments(host, false);
+    EXPECT_EQ(got.error, "unknown option " + host[host[0] == "-o" ? 0 : 1]);
   }
 }
 

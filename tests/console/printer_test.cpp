@@ -176,7 +176,7 @@ TEST_F(PrinterTest, EscAtPrinterTroubleEndsWithoutAQuestion) {
     PrintLine("a line", 1);
     FAIL() << "PrintLine came back";
   } catch (const ProgramEnded& e) {
-    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.code, 1);  // the report asked for was not delivered
   }
   EXPECT_EQ(fake.Printed(), "a l");  // the reset cannot go out either: no paper
   EXPECT_EQ(fake.RowText(11).find("Quit BRAX altogether?"), std::string::npos);
@@ -336,7 +336,7 @@ TEST_F(PrinterTest, EscAtFileTroubleEndsTheProgram) {
     PrintText("x");
     FAIL() << "PrintText came back";
   } catch (const ProgramEnded& e) {
-    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.code, 1);
   }
   EXPECT_FALSE(Output.OutputFile.IsOpen());
 }

@@ -51,7 +51,10 @@ DosFile::~DosFile() { Close(); }
 int DosFile::Open(const std::string& dosName, int mode) {
   Close();
   switch (DeviceOf(dosName)) {
-    case DosDevice::kPrinter: kind_ = Kind::kPrinter; return kIoOk;
+    case DosDevice::kPrinter:
+      kind_ = Kind::kPrinter;
+      reportStarted_ = false;
+      return kIoOk;
     case DosDevice::kNull: kind_ = Kind::kNull; return kIoOk;
     case DosDevice::kNone: break;
   }
@@ -116,8 +119,13 @@ int DosFile::Write(const void* buffer, std::size_t count, std::size_t& written) 
     case Kind::kClosed: return kIoNotOpen;
     case Kind::kNull: written = count; return kIoOk;
     case Kind::kPrinter: {
-      // The DOS printer device: a byte that does not go out is a write fault.
+      // The DOS printer device: a byte that does not go out is a write fault. The first
+      // bytes start a report (a printer found on demand is found now).
       Platform& p = Current();
+      if (!reportStarted_ && count > 0) {
+        p.PrinterStartReport();
+        reportStarted_ = true;
+      }
       while (written < count) {
         uint8_t status = p.PrinterWrite(bytes[written]);
         if (status & (kPrinterTimeOut | kPrinterIoError | kPrinterOutOfPaper))

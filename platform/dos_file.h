@@ -52,6 +52,7 @@ class DosFile {
   Kind kind_ = Kind::kClosed;
   int fd_ = -1;
   bool waitForRoom_ = false;  // an output that is not a regular file: bounded waits
+  bool reportStarted_ = false;  // the printer device has had bytes since it was opened
 };
 
 // True when both names reach one existing host file (the same file under two names

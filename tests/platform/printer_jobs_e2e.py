@@ -88,19 +88,20 @@ class PrinterJobs(unittest.TestCase):
     def spooler(self, answer="system default destination: office"):
         write_script(os.path.join(self.bin, "lpstat"),
                      "echo \"$*\" >> %s\necho '%s'\n" % (shlex.quote(self.asked), answer))
-        # Each job: the PDF on standard input, the arguments beside it.
+        # Each job: the PDF on standard input, the arguments beside it (written last).
         write_script(os.path.join(self.bin, "lp"),
-                     "f=$(mktemp %s/job.XXXXXX)\ncat > \"$f\"\nprintf '%%s\\n' \"$*\" > \"$f.args\"\n"
+                     "f=$(mktemp %s/job.XXXXXX)\ncat > \"$f\"\n"
+                     "printf '%%s\\n' \"$*\" > \"$f.tmp\"\nmv \"$f.tmp\" \"$f.args\"\n"
                      % shlex.quote(self.jobs))
 
     def pdf_jobs(self):
         jobs = []
         for name in sorted(os.listdir(self.jobs)):
-            if name.endswith(".args"):
+            if not name.endswith(".args"):
                 continue
-            with open(os.path.join(self.jobs, name), "rb") as f:
+            with open(os.path.join(self.jobs, name[:-len(".args")]), "rb") as f:
                 pdf = f.read()
-            with open(os.path.join(self.jobs, name + ".args")) as f:
+            with open(os.path.join(self.jobs, name)) as f:
                 args = f.read()
             jobs.append((pdf, args))
         return jobs

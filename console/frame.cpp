@@ -39,6 +39,7 @@ void InitFrame() {
   Frame.FirstLoad = true;
   Output.EightLpiPending = false;
   Output.PrinterReset.clear();
+  Output.GaveUp = false;
 }
 
 void DrawBackdrop() {
@@ -89,11 +90,14 @@ void ConfirmQuit(bool ask) {
     }
   }
   if (answer == 'N' || answer == 'n') return;
+  // A report still with the spooler is seen through before the program ends.
+  FinishPrinting();
   WriteCentred("  That's it, then.  ", 11, ConfigBlock.PlainAttr, 60);
   if (!Output.OutputFileName.empty()) Output.OutputFile.Close();
   SendPrinterReset();
   RestoreDosScreen();
-  EndProgram(0);
+  // Ending from the printer-trouble message, the report asked for was not delivered.
+  EndProgram(Output.GaveUp ? 1 : 0);
 }
 
 std::string Spaces(int n) { return std::string(static_cast<std::size_t>(n < 0 ? 0 : n > 80 ? 80 : n), ' '); }

@@ -15,7 +15,7 @@ namespace {
 // A printer that says busy without any error bit is asked again for at most this
 // long before the byte counts as timed out, so a printer that never answers cannot
 // hold the program.
-constexpr uint32_t kBusyLimitHundredths = 500;
+constexpr uint32_t kBusyLimitHundredths = platform::kPrinterWaitMs / 10;
 
 constexpr uint8_t kReadyMask = platform::kPrinterTimeOut | platform::kPrinterIoError |
                                platform::kPrinterSelected | platform::kPrinterOutOfPaper |
@@ -31,6 +31,7 @@ void ResetOutput() {
   Output.PrinterReset.clear();
   Output.PrinterSetup.clear();
   Output.EightLpiPending = false;
+  Output.GaveUp = false;
 }
 
 uint8_t PrinterStatus(uint8_t) { return platform::Current().PrinterStatus(); }
@@ -87,6 +88,7 @@ void PrinterSend(int, const uint8_t* buffer, uint16_t& count, bool& ok) {
 
 bool PrinterReady() {
   if (!Output.OutputToPrinter) return true;
+  platform::Current().PrinterStartReport();
   uint8_t status = 0;
   bool ready = PrinterOk(status);
   while (!ready) {
@@ -163,11 +165,33 @@ void OutputTrouble(uint8_t status) {
   AlertFinish();
   bool extended;
   uint8_t key = ReadKeyExt(extended);
-  if (!extended && key == kEsc) ConfirmQuit(false);
+  if (!extended && key == kEsc) {
+    Output.GaveUp = true;
+    if (Output.OutputToPrinter) platform::Current().PrinterGiveUp();
+    ConfirmQuit(false);
+  }
 }
 
 void EndReport() {
-  if (Output.OutputToPrinter) platform::Current().PrinterEndJob();
+  if (!Output.OutputToPrinter) return;
+  platform::Platform& p = platform::Current();
+  for (;;) {
+    p.PrinterEndJob();
+    uint8_t status = p.PrinterJobStatus(false);
+    if (status == 0) return;
+    OutputTrouble(status);
+  }
+}
+
+void FinishPrinting() {
+  if (Output.GaveUp || !Output.OutputToPrinter) return;
+  platform::Platform& p = platform::Current();
+  for (;;) {
+    uint8_t status = p.PrinterJobStatus(true);
+    if (status == 0) return;
+    OutputTrouble(status);
+    p.PrinterEndJob();
+  }
 }
 
 }  // namespace console

@@ -16,6 +16,8 @@ struct OutputState {
   std::string PrinterReset;    // codes that return the printer to its normal settings
   std::string PrinterSetup;
   bool EightLpiPending = false;
+  // The user gave up at the printer-trouble message: the run ends as a failure.
+  bool GaveUp = false;
 };
 extern OutputState Output;
 
@@ -31,7 +33,12 @@ bool PrinterReady();
 void PrintText(const std::string& text);
 void PrintLine(const std::string& text, int times);
 void OutputTrouble(uint8_t status);
-// A printed report has ended: the printer backend may hand the job over.
+// A printed report has ended: the printer backend hands the job over, and a job that
+// failed (a spooler command that ended badly) is printer trouble, sent again whole
+// after the user's key.
 void EndReport();
+// Before the program ends: jobs still at work are waited for (bounded), and one that
+// failed is told as printer trouble. Nothing once the user has given up.
+void FinishPrinting();
 
 }  // namespace console

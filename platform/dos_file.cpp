@@ -4,7 +4,10 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/dos_names.h"
@@ -26,6 +29,21 @@ int IoResultOf(int error, bool writing) {
   }
 }
 
+long long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+// A FIFO whose reader left must fail the write, not end the program. A handler
+// someone else installed is left alone.
+void IgnoreBrokenPipes() {
+  struct sigaction old{};
+  if (sigaction(SIGPIPE, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
+      old.sa_handler == SIG_DFL)
+    signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace
 
 DosFile::~DosFile() { Close(); }
@@ -33,16 +51,34 @@ DosFile::~DosFile() { Close(); }
 int DosFile::Open(const std::string& dosName, int mode) {
   Close();
   switch (DeviceOf(dosName)) {
-    case DosDevice::kPrinter: kind_ = Kind::kPrinter; return kIoOk;
+    case DosDevice::kPrinter:
+      kind_ = Kind::kPrinter;
+      reportStarted_ = false;
+      return kIoOk;
     case DosDevice::kNull: kind_ = Kind::kNull; return kIoOk;
     case DosDevice::kNone: break;
   }
-  int fd = ::open(HostPath(dosName).c_str(), mode | O_CLOEXEC, 0666);
+  // An output file is opened without blocking: a FIFO with no reader or a device that
+  // is not ready answers at once instead of holding the program.
+  bool output = (mode & O_CREAT) != 0;
+  int fd = ::open(HostPath(dosName).c_str(), mode | O_CLOEXEC | (output ? O_NONBLOCK | O_NOCTTY : 0),
+                  0666);
   if (fd < 0) return IoResultOf(errno, (mode & O_ACCMODE) != O_RDONLY);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return kIoAccessDenied;
+  }
+  waitForRoom_ = false;
+  if (output) {
+    if (known && S_ISREG(st.st_mode)) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    } else {
+      // Its writes wait for room at most the printer's bounded wait.
+      waitForRoom_ = true;
+      IgnoreBrokenPipes();
+    }
   }
   fd_ = fd;
   kind_ = Kind::kHost;
@@ -83,8 +119,13 @@ int DosFile::Write(const void* buffer, std::size_t count, std::size_t& written) 
     case Kind::kClosed: return kIoNotOpen;
     case Kind::kNull: written = count; return kIoOk;
     case Kind::kPrinter: {
-      // The DOS printer device: a byte that does not go out is a write fault.
+      // The DOS printer device: a byte that does not go out is a write fault. The first
+      // bytes start a report (a printer found on demand is found now).
       Platform& p = Current();
+      if (!reportStarted_ && count > 0) {
+        p.PrinterStartReport();
+        reportStarted_ = true;
+      }
       while (written < count) {
         uint8_t status = p.PrinterWrite(bytes[written]);
         if (status & (kPrinterTimeOut | kPrinterIoError | kPrinterOutOfPaper))
@@ -95,14 +136,25 @@ int DosFile::Write(const void* buffer, std::size_t count, std::size_t& written) 
     }
     case Kind::kHost: break;
   }
+  long long lastProgress = NowMs();
   while (written < count) {
     ssize_t n = ::write(fd_, bytes + written, count - written);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN && waitForRoom_) {
+        // A reader that takes nothing for the whole bounded wait is a write fault; the
+        // caller tells the user, who may try again.
+        long long left = lastProgress + kPrinterWaitMs - NowMs();
+        if (left <= 0) return kIoDeviceWriteFault;
+        pollfd p{fd_, POLLOUT, 0};
+        ::poll(&p, 1, static_cast<int>(left));
+        continue;
+      }
       return errno == EBADF ? kIoNotOpen : kIoDiskWrite;
     }
     if (n == 0) return kIoDiskWrite;
     written += static_cast<std::size_t>(n);
+    lastProgress = NowMs();
   }
   return kIoOk;
 }
@@ -124,7 +176,11 @@ int DosFile::Size(uint64_t& size) {
 int DosFile::Close() {
   Kind was = kind_;
   kind_ = Kind::kClosed;
-  if (was == Kind::kPrinter) Current().PrinterEndJob();
+  if (was == Kind::kPrinter) {
+    // The job goes to the printer; one that failed there has not been printed.
+    Current().PrinterEndJob();
+    return Current().PrinterJobStatus(false) == 0 ? kIoOk : kIoDeviceWriteFault;
+  }
   if (was != Kind::kHost) return was == Kind::kClosed ? kIoNotOpen : kIoOk;
   int rc = ::close(fd_);
   fd_ = -1;

@@ -33,7 +33,9 @@ class DosFile {
 
   int OpenRead(const std::string& dosName);
   int OpenReadWrite(const std::string& dosName);
-  // Creates the file, or empties it when it exists, for writing.
+  // Creates the file, or empties it when it exists, for writing. A FIFO or a device
+  // is opened without blocking (one with no reader fails at once), and a write to it
+  // that finds no room for the printer's bounded wait fails with a write fault.
   int Create(const std::string& dosName);
   // got/written: the bytes actually moved, also when the result is an error.
   int Read(void* buffer, std::size_t count, std::size_t& got);
@@ -49,6 +51,8 @@ class DosFile {
   int Open(const std::string& dosName, int mode);
   Kind kind_ = Kind::kClosed;
   int fd_ = -1;
+  bool waitForRoom_ = false;  // an output that is not a regular file: bounded waits
+  bool reportStarted_ = false;  // the printer device has had bytes since it was opened
 };
 
 // True when both names reach one existing host file (the same file under two names

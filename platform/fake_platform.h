@@ -42,6 +42,8 @@ class FakePlatform : public Platform {
   void ScriptPrinterStatus(std::vector<uint8_t> statuses);
   // Ready, then out of paper after `okBytes` bytes went out.
   void PrinterOutOfPaperAfter(std::size_t okBytes) { paperLeft_ = static_cast<long>(okBytes); }
+  // The next `count` jobs fail when they end (a spooler command that ends badly).
+  void FailPrinterJobs(int count) { jobFailures_ = count; }
   void SetHeapLimit(std::size_t bytes) { heapLimit_ = bytes; }
   void SetEnvironment(std::vector<std::string> env) { env_ = std::move(env); }
   // RunChild answers this (and records the call).
@@ -68,6 +70,8 @@ class FakePlatform : public Platform {
   std::size_t BellCount() const { return bells_; }
   uint64_t ElapsedMs() const { return nowMs_; }
   std::size_t PrinterJobs() const { return jobs_; }
+  std::size_t PrinterReportsStarted() const { return reportsStarted_; }
+  std::size_t PrinterGiveUps() const { return giveUps_; }
   struct ChildCall {
     std::string program;
     std::vector<std::string> env;
@@ -91,7 +95,17 @@ class FakePlatform : public Platform {
   void NoSound() override;
   uint8_t PrinterStatus() override;
   uint8_t PrinterWrite(uint8_t byte) override;
-  void PrinterEndJob() override { ++jobs_; }
+  void PrinterEndJob() override {
+    ++jobs_;
+    jobFailed_ = jobFailures_ > 0;
+    if (jobFailed_) --jobFailures_;
+  }
+  void PrinterStartReport() override { ++reportsStarted_; }
+  uint8_t PrinterJobStatus(bool) override { return jobFailed_ ? 0x98 : 0; }
+  void PrinterGiveUp() override {
+    ++giveUps_;
+    jobFailed_ = false;
+  }
   void* Allocate(std::size_t bytes) override;
   void Release(void* block, std::size_t bytes) override;
   std::size_t FreeMemory() override;
@@ -117,6 +131,10 @@ class FakePlatform : public Platform {
   long paperLeft_ = -1;
   std::string printed_;
   std::size_t jobs_ = 0;
+  int jobFailures_ = 0;
+  bool jobFailed_ = false;
+  std::size_t reportsStarted_ = 0;
+  std::size_t giveUps_ = 0;
   std::size_t heapLimit_ = std::size_t(1) << 30;
   std::size_t heapUsed_ = 0;
   std::vector<std::string> env_;

@@ -37,6 +37,10 @@ constexpr uint8_t kPrinterSelected = 0x10;
 constexpr uint8_t kPrinterOutOfPaper = 0x20;
 constexpr uint8_t kPrinterNotBusy = 0x80;
 
+// The longest any wait for a printer, a spooler command or an output device lasts
+// without progress.
+constexpr int kPrinterWaitMs = 3000;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -77,6 +81,15 @@ class Platform {
   virtual uint8_t PrinterWrite(uint8_t byte) = 0;
   // A report has ended: a spooler backend hands the job over, a device is flushed.
   virtual void PrinterEndJob() = 0;
+  // A printed report begins: a printer that is found only when first needed (the
+  // spooler's default destination) is found now.
+  virtual void PrinterStartReport() {}
+  // After PrinterEndJob: 0 when the jobs so far went out, else the status to show
+  // (a spooler command that failed). PrinterEndJob after a key sends a failed job
+  // again. With waitForRunning the commands still at work are waited for (bounded).
+  virtual uint8_t PrinterJobStatus(bool /*waitForRunning*/) { return 0; }
+  // The user gave up on the report in trouble: the printer drops what it kept of it.
+  virtual void PrinterGiveUp() {}
 
   // --- Memory --------------------------------------------------------------------
   // The heap of the DOS program: nullptr when the request cannot be met.

@@ -197,7 +197,11 @@ void PrintRoster() {
   const console::ConfigRecord& c = console::ConfigBlock;
   console::OutputState& out = console::Output;
   BuildRosterPage();
-  if (!console::PrinterReady()) return;
+  // Giving up at the printer's message ends the run without the roster it asked for.
+  if (!console::PrinterReady()) {
+    out.GaveUp = true;
+    return;
+  }
   for (;;) {
     int code = out.OutputFile.Create(out.OutputFileName);
     if (code == platform::kIoOk) break;
@@ -228,6 +232,9 @@ void PrintRoster() {
   }
   RosterWrite(console::CodeText(page.StopCode));
   RosterPageEnd();
+  // The job goes to the printer; one that fails there is printer trouble, and a key
+  // sends it again.
+  if (out.OutputToPrinter) console::EndReport();
   // A file that cannot be closed has not taken all of the roster.
   if (out.OutputFile.Close() != platform::kIoOk) OutputLost();
 }

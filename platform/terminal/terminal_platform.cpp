@@ -162,8 +162,8 @@ bool TerminalPlatform::Start(std::string& error) {
     return false;
   }
   colors_ = ChooseColors(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
-  const char* printer = std::getenv("BRAX_PRINTER");
-  printer_ = MakePrinterPort(printer ? printer : "");
+  // Unset, the spooler is asked for its default printer when the first report starts.
+  printer_ = MakePrinterPortFromEnvironment();
 
   for (int sig : kEndSignals) Install(sig, OnEndSignal, 0);
   for (int sig : kCrashSignals) Install(sig, OnEndSignal, 0);
@@ -404,6 +404,11 @@ void TerminalPlatform::NoSound() { sounding_ = false; }
 uint8_t TerminalPlatform::PrinterStatus() { return printer_->Status(); }
 uint8_t TerminalPlatform::PrinterWrite(uint8_t byte) { return printer_->Write(byte); }
 void TerminalPlatform::PrinterEndJob() { printer_->EndJob(); }
+void TerminalPlatform::PrinterStartReport() { printer_->StartReport(); }
+uint8_t TerminalPlatform::PrinterJobStatus(bool waitForRunning) {
+  return printer_->JobStatus(waitForRunning);
+}
+void TerminalPlatform::PrinterGiveUp() { printer_->GiveUp(); }
 
 namespace {
 // The blocks of the program's heap that are in use: as on DOS, whatever a program
@@ -526,6 +531,8 @@ bool TerminalPlatform::RunChild(const std::string& program, const std::vector<st
 void TerminalPlatform::Exit(int code) {
   Flush();
   printer_->Close();
+  // A report that never reached the printer makes the run a failure.
+  if (code == 0 && printer_->LostOutput()) code = 1;
   GiveBackTerminal(true);
   for (void* block : HeapBlocks()) std::free(block);
   HeapBlocks().clear();

@@ -51,6 +51,9 @@ class TerminalPlatform : public Platform {
   uint8_t PrinterStatus() override;
   uint8_t PrinterWrite(uint8_t byte) override;
   void PrinterEndJob() override;
+  void PrinterStartReport() override;
+  uint8_t PrinterJobStatus(bool waitForRunning) override;
+  void PrinterGiveUp() override;
   void* Allocate(std::size_t bytes) override;
   void Release(void* block, std::size_t bytes) override;
   std::size_t FreeMemory() override;

@@ -176,7 +176,7 @@ TEST_F(PrinterTest, EscAtPrinterTroubleEndsWithoutAQuestion) {
     PrintLine("a line", 1);
     FAIL() << "PrintLine came back";
   } catch (const ProgramEnded& e) {
-    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.code, 1);  // the report asked for was not delivered
   }
   EXPECT_EQ(fake.Printed(), "a l");  // the reset cannot go out either: no paper
   EXPECT_EQ(fake.RowText(11).find("Quit BRAX altogether?"), std::string::npos);
@@ -336,9 +336,62 @@ TEST_F(PrinterTest, EscAtFileTroubleEndsTheProgram) {
     PrintText("x");
     FAIL() << "PrintText came back";
   } catch (const ProgramEnded& e) {
-    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.code, 1);
   }
   EXPECT_FALSE(Output.OutputFile.IsOpen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrinterTest, AJobThatFailsAtItsEndIsTroubleAndAKeySendsItAgain) {
+  PrintLine("a report", 1);
+  fake.FailPrinterJobs(2);
+  std::vector<std::string> seen;
+  fake.beforeKey = [&] { seen.push_back(fake.RowText(20)); };
+  fake.TypeText("xy");
+  EndReport();
+  // Two failed ends, each told, then the third try goes through.
+  EXPECT_EQ(fake.PrinterJobs(), 3u);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].substr(10, 60), Band("Printer I/O err  Fix & press a key."));
+  EXPECT_EQ(fake.KeysLeft(), 0u);
+
+  // Esc gives up: the printer drops the job, and the run ends as a failure.
+  fake.FailPrinterJobs(1);
+  fake.TypeText("\x1b");
+  try {
+    EndReport();
+    FAIL() << "EndReport came back";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+  EXPECT_EQ(fake.PrinterGiveUps(), 1u);
+}
+
+TEST_F(PrinterTest, ReportsToAFileHandNoJobToThePrinter) {
+  Output.OutputToPrinter = false;
+  fake.FailPrinterJobs(1);
+  EXPECT_TRUE(PrinterReady());
+  EndReport();
+  EXPECT_EQ(fake.PrinterJobs(), 0u);
+  EXPECT_EQ(fake.PrinterReportsStarted(), 0u);  // a printer found on demand is not asked
+  Output.OutputToPrinter = true;
+  EXPECT_TRUE(PrinterReady());
+  EXPECT_EQ(fake.PrinterReportsStarted(), 1u);
+}
+
+TEST_F(PrinterTest, AnOrderlyQuitAfterPrintingEndsWithZero) {
+  fake.TypeText("y");
+  PrintLine("a report", 1);
+  EndReport();
+  try {
+    ConfirmQuit(true);
+    FAIL() << "ConfirmQuit came back";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.code, 0);
+  }
 }
 
 }  // namespace

@@ -153,10 +153,10 @@ TEST_F(FullDisk, GradingReportGivenUpKeepsWhatWasWritten) {
   const std::vector<std::string> args = {"CLASS.TXT", "\"OUT.TXT\""};
   std::string full = Reference(brax, args, "UPq");
   const std::size_t limit = full.size() / 2 + 3;
-  // Esc at the trouble message quits.
+  // Esc at the trouble message quits, as a failure: the report was not delivered.
   ChildRun run = RunWithFileLimit(brax, args, "UP\x1b", limit, "Can't write to OUT.TXT", false, folder);
   EXPECT_TRUE(run.troubleSeen) << run.screen;
-  EXPECT_EQ(run.exitCode, 0) << run.screen;
+  EXPECT_EQ(run.exitCode, 1) << run.screen;
   EXPECT_TRUE(folder.Read("OUT.TXT") == full.substr(0, limit));
 }
 #endif

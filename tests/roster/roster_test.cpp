@@ -400,7 +400,8 @@ TEST_F(RosterTest, MissingPrinterLetsTheUserGiveUpOrFixIt) {
             std::string::npos);
   EXPECT_EQ(fake.AttrAt(21, 25), console::ConfigBlock.BlinkAttr);
 
-  EXPECT_EQ(Run({"CLASS.TXT"}, "1y" "\x1b"), 0);
+  // Giving up ends the run without the roster: a failure.
+  EXPECT_EQ(Run({"CLASS.TXT"}, "1y" "\x1b"), 1);
   EXPECT_TRUE(fake.Printed().empty());
   EXPECT_NE(fake.ScreenText().find("That's it, then."), std::string::npos);
 

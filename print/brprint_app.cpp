@@ -308,7 +308,7 @@ int RunBrprint(const std::vector<std::string>& args) {
     ok = NameFileStore(store, target, options->replace, written);
     if (!ok) {
       Complain(store.error);
-    } else if (written != target) {
+    } else if (!options->replace && written != target) {
       Complain("wrote " + written + " (" + target + " exists)");
     }
   }

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/cp437.h"
+
 namespace brprint {
 
 namespace {
@@ -113,7 +115,17 @@ class Renderer {
     cairo_matrix_t matrix;
     cairo_matrix_init_scale(&matrix, run.advance / faceAdvance_, run.size);
     cairo_set_font_matrix(cr_, &matrix);
-    std::string utf8 = ToUtf8(run.text);
+    // The blanks inside the run mark nothing: only the other characters are drawn,
+    // each in its own cell, so a third fewer glyphs go through cairo. A reader of the
+    // PDF sees the words apart by where they stand.
+    utf8_.clear();
+    cells_.clear();
+    for (size_t i = 0; i < run.text.size(); ++i) {
+      if (run.text[i] == U' ') continue;
+      platform::AppendUtf8(run.text[i], utf8_);
+      cells_.push_back(static_cast<int>(i));
+    }
+    const std::string& utf8 = utf8_;
     cairo_scaled_font_t* font = cairo_get_scaled_font(cr_);
     cairo_glyph_t* glyphs = nullptr;
     int glyphCount = 0;
@@ -129,8 +141,9 @@ class Renderer {
     // Every cluster's glyphs go to the cell of its first character.
     int glyph = 0, character = 0, byte = 0;
     for (int c = 0; c < clusterCount; ++c) {
+      int cell = cells_[static_cast<size_t>(std::min(character, static_cast<int>(cells_.size()) - 1))];
       for (int g = 0; g < clusters[c].num_glyphs && glyph < glyphCount; ++g, ++glyph) {
-        glyphs[glyph].x = run.x + run.advance * character;
+        glyphs[glyph].x = run.x + run.advance * cell;
         glyphs[glyph].y = run.baseline;
       }
       character += CountCharacters(utf8.data() + byte, clusters[c].num_bytes);
@@ -145,6 +158,8 @@ class Renderer {
  private:
   cairo_t* cr_;
   double faceAdvance_ = 0.6;
+  std::string utf8_;        // the run's marking characters
+  std::vector<int> cells_;  // the cell of each of them in the run
 };
 
 }  // namespace

@@ -251,4 +251,52 @@ TEST(PdfReports, FontAndPaper) {
   EXPECT_NE(proc::ReadFile(dir / "fonts").find("DejaVuSansMono"), std::string::npos);
 }
 
+// The font is opened from its file where the font package puts it; where it is not
+// there, fontconfig finds it. With the font's folder hidden (a private mount, which
+// needs root) and fontconfig told of a copy elsewhere, the PDF still has the face,
+// and with no copy at all brprint says so instead of making a PDF.
+TEST(PdfReports, FontconfigFindsTheFontElsewhere) {
+  const std::string folder = "/usr/share/fonts/truetype/dejavu";
+  {
+    // Where the file is, fontconfig's configuration is not even read: a broken one
+    // draws no complaint from it.
+    TempDir dir;
+    proc::WriteFile(dir / "broken.conf", "<fontconfig><broken");
+    proc::WriteFile(dir / "r.prn", streams::ScoreTable(3, 2));
+    EXPECT_EQ(proc::Run(dir, "FONTCONFIG_FILE=" + proc::Quote((dir / "broken.conf").string()) + " " + proc::Brprint() +
+                                 " -o " + proc::Quote((dir / "r.pdf").string()) + " " +
+                                 proc::Quote((dir / "r.prn").string()) + " 2> " + proc::Quote((dir / "err").string())),
+              0);
+    EXPECT_EQ(proc::ReadFile(dir / "err"), "");
+  }
+  if (!std::filesystem::exists(folder + "/DejaVuSansMono.ttf") ||
+      std::system("unshare -m true 2> /dev/null") != 0) {
+    GTEST_SKIP() << "needs the font in " << folder << " and unshare -m (root)";
+  }
+  TempDir dir;
+  for (const char* sub : {"fonts", "none", "empty", "cache"}) std::filesystem::create_directories(dir / sub);
+  std::filesystem::copy_file(folder + "/DejaVuSansMono.ttf", dir / "fonts" / "DejaVuSansMono.ttf");
+  proc::WriteFile(dir / "r.prn", streams::ScoreTable(3, 2));
+  for (const char* fonts : {"fonts", "none"}) {
+    proc::WriteFile(dir / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + (dir / fonts).string() +
+                                            "</dir><cachedir>" + (dir / "cache").string() + "</cachedir></fontconfig>\n");
+    std::string run = "mount --bind " + proc::Quote((dir / "empty").string()) + " " + folder +
+                      " && FONTCONFIG_FILE=" + proc::Quote((dir / "fonts.conf").string()) + " " + proc::Brprint() +
+                      " -o " + proc::Quote((dir / "r.pdf").string()) + " " + proc::Quote((dir / "r.prn").string());
+    int code = proc::Run(dir, "unshare -m sh -c " + proc::Quote(run) + " 2> " + proc::Quote((dir / "err").string()));
+    if (std::string(fonts) == "fonts") {
+      ASSERT_EQ(code, 0) << proc::ReadFile(dir / "err");
+      ASSERT_EQ(proc::Run(dir, "pdffonts " + proc::Quote((dir / "r.pdf").string()) + " > " +
+                                   proc::Quote((dir / "list").string())),
+                0);
+      EXPECT_NE(proc::ReadFile(dir / "list").find("DejaVuSansMono"), std::string::npos);
+      std::filesystem::remove(dir / "r.pdf");
+    } else {
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(proc::ReadFile(dir / "err"), "brprint: cannot make the PDF: the font DejaVu Sans Mono is not installed\n");
+      EXPECT_FALSE(std::filesystem::exists(dir / "r.pdf"));
+    }
+  }
+}
+
 }  // namespace

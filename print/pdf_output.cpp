@@ -56,7 +56,7 @@ int NamedTemporary(const std::string& folder, std::string& name) {
 bool WritePending(PdfStore& s) {
   if (s.pending.empty()) return true;
   if (!WriteAllTo(s.fd, s.pending.data(), s.pending.size())) {
-    s.error = Reason("cannot write the PDF");
+    s.error = Reason("cannot write " + s.where);
     return false;
   }
   s.pending.clear();
@@ -66,9 +66,13 @@ bool WritePending(PdfStore& s) {
 }  // namespace
 
 bool IsDevice(const std::string& path) {
-  struct stat st {};
+  struct stat st {}, link {};
   if (stat(path.c_str(), &st) != 0) return false;
-  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return true;
+  // /dev/stdout, /dev/fd/N and /proc/self/fd/N stand for what the caller opened,
+  // even when that is a file.
+  bool system = path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+  return system && S_ISREG(st.st_mode) && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
 }
 
 std::string ReplaceTarget(const std::string& path) {
@@ -81,6 +85,7 @@ std::string ReplaceTarget(const std::string& path) {
 
 bool OpenFileStore(PdfStore& s, const std::string& path, bool replace) {
   std::string folder = FolderOf(replace ? ReplaceTarget(path) : path);
+  s.where = path;
   int first = 0;
   if (!replace) {
     s.fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, NewFileMode());
@@ -111,6 +116,7 @@ bool Put(PdfStore& s, const unsigned char* data, size_t length) {
     // A large PDF waits in an unnamed file of the temporary folder.
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    s.where = "a temporary file in " + folder;
     s.fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (s.fd < 0) {
       s.fd = NamedTemporary(folder, s.named);

@@ -17,14 +17,16 @@ struct PdfStore {
   bool spool = false;        // a spool may keep up to kSpoolInMemory in memory
   std::string named;         // a temporary file's name, when it has one
   bool unnamed = false;      // fd is an O_TMPFILE, linked to its name at the end
+  std::string where = "the PDF";  // what fd is, for the messages
   std::string error;         // the first failure, with its reason
 };
 
 constexpr size_t kSpoolInMemory = 1 << 20;
 
 // The target of -o PATH: a new file (numbered, or replacing PATH) or a device that is
-// written as it is. A device is a character or block device, a FIFO or a socket;
-// numbering applies only to a file.
+// written as it is. A device is a character or block device, a FIFO, a socket, or a
+// link under /dev or /proc to an open file (/dev/stdout); numbering applies only to
+// a file.
 bool IsDevice(const std::string& path);
 
 // Starts a store for a new file that will take the name PATH (or a numbered one, or

@@ -179,6 +179,10 @@ TEST(BrprintCommand, DevicesAreWrittenAsTheyAre) {
   // A pipe named by -o gets the PDF; a FIFO that nobody reads is an error at once.
   ASSERT_EQ(proc::Run(dir, proc::Brprint() + " -o /dev/stdout" + stream + " | cat > " + Quote((dir / "piped").string())), 0);
   EXPECT_TRUE(IsPdf(proc::ReadFile(dir / "piped")));
+  // /dev/stdout is what the caller opened, a file too, never a name to number.
+  ASSERT_EQ(proc::Run(dir, proc::Brprint() + " -o /dev/stdout" + stream + " > " + Quote((dir / "redirected").string())), 0);
+  EXPECT_TRUE(IsPdf(proc::ReadFile(dir / "redirected")));
+  EXPECT_FALSE(std::filesystem::exists("/dev/stdout-1"));
   ASSERT_EQ(proc::Run(dir, "mkfifo " + Quote((dir / "fifo").string())), 0);
   EXPECT_EQ(proc::Run(dir, "timeout 20 " + proc::Brprint() + " -o " + Quote((dir / "fifo").string()) + stream + err), 1);
   EXPECT_NE(proc::ReadFile(dir / "err").find("No such device or address"), std::string::npos) << proc::ReadFile(dir / "err");

@@ -243,7 +243,11 @@ int RunMeasured(const TempDir& dir, const std::string& command, double& peakMb) 
                   "import resource, subprocess, sys\n"
                   "code = subprocess.run(['sh', '-c', sys.argv[1]]).returncode\n"
                   "print(code, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n");
-  proc::Run(dir, "python3 " + Quote((dir / "measure.py").string()) + " " + Quote(command) + " > " +
+  // Under AddressSanitizer freed memory waits in a quarantine of 256 MB on purpose;
+  // without it the peak is the program's own again (ignored by a plain build).
+  std::string noQuarantine =
+      "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0\"; ";
+  proc::Run(dir, "python3 " + Quote((dir / "measure.py").string()) + " " + Quote(noQuarantine + command) + " > " +
                      Quote((dir / "measured").string()));
   int code = -1;
   long kb = 0;

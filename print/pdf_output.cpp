@@ -115,18 +115,18 @@ bool Put(PdfStore& s, const unsigned char* data, size_t length) {
     if (s.pending.size() <= kSpoolInMemory) return true;
     // A large PDF waits in an unnamed file of the temporary folder.
     const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-    s.where = "a temporary file in " + folder;
-    s.fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (s.fd < 0) {
-      s.fd = NamedTemporary(folder, s.named);
-      if (s.fd >= 0) {
+    for (std::string folder : {std::string(tmp != nullptr ? tmp : ""), std::string("/tmp")}) {
+      if (folder.empty() || s.fd >= 0) continue;
+      s.where = "a temporary file in " + folder;
+      s.fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+      if (s.fd < 0) s.fd = NamedTemporary(folder, s.named);
+      if (!s.named.empty()) {
         unlink(s.named.c_str());
         s.named.clear();
       }
     }
     if (s.fd < 0) {
-      s.error = Reason("cannot make a temporary file in " + folder);
+      s.error = Reason("cannot make " + s.where);
       return false;
     }
   }

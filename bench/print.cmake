@@ -1,4 +1,4 @@
-# brprint: rendering a 20-page stream, beside `cat` copying it.
+# brprint: the interpreter and the PDF on 20 pages, then whole processes: a one-page job beside `cat`, and 200 pages.
 if(TARGET print_pdf)
   add_executable(print_bench ${CMAKE_CURRENT_LIST_DIR}/print_bench.cpp)
   target_link_libraries(print_bench PRIVATE print_pdf benchmark::benchmark)

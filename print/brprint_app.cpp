@@ -1,11 +1,16 @@
 #include "print/brprint_app.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "print/pdf_output.h"
 #include "print/pdf_pages.h"
 
 namespace brprint {
@@ -13,21 +18,28 @@ namespace brprint {
 const char* const kUsage =
     "Usage: brprint [-o FILE.pdf] [--replace] [--a4] [--lp[=PRINTER]] [STREAM]\n"
     "Puts a printer stream of the BRAX suite (a report or roster with its printer\n"
-    "codes) on PDF pages as a dot-matrix printer would print it. Reads STREAM, or\n"
-    "standard input when it is missing or \"-\".\n"
+    "codes) on PDF pages as a dot-matrix printer would print it, the whole form\n"
+    "scaled to keep 12 pt clear at every edge. Reads STREAM, or standard input when\n"
+    "it is missing or \"-\".\n"
     "\n"
     "  -o FILE.pdf     write the PDF to FILE.pdf. When that file exists already, the\n"
     "                  PDF goes to FILE-1.pdf, FILE-2.pdf, ... (the first free name),\n"
-    "                  so that one job never overwrites the last. A folder stands\n"
-    "                  for report.pdf inside it; \"-o -\" is standard output.\n"
+    "                  so that one job never overwrites the last, and brprint says\n"
+    "                  which on standard error. A folder stands for report.pdf inside\n"
+    "                  it; a device (/dev/null, a FIFO) is written as it is; \"-o -\"\n"
+    "                  is standard output.\n"
     "  --replace       overwrite FILE.pdf instead of numbering\n"
     "  --a4            A4 sheets (70 lines at 6 lines per inch) instead of US Letter\n"
-    "  --lp[=PRINTER]  send the PDF to the system's spooler (lp), to PRINTER or to the\n"
-    "                  default printer, scaled to the printer's printable area\n"
-    "  --help, --version\n"
+    "  --lp[=PRINTER]  send the PDF to the system's spooler (lp), to PRINTER or to\n"
+    "                  the default printer, scaled to the printer's printable area\n"
+    "  -h, --help, --version\n"
     "\n"
-    "Without -o and --lp the PDF goes to standard output. A stream that prints\n"
-    "nothing (printer codes only) makes no PDF and no print job.\n"
+    "Without -o and --lp the PDF goes to standard output, which must not be a\n"
+    "terminal. A stream that prints nothing (printer codes only) makes no PDF and no\n"
+    "print job. A stream of more than 10000 pages is refused. The PDF reaches its\n"
+    "place only when it is whole.\n"
+    "Exit codes: 0 done, 1 the stream could not be read or was refused or the PDF\n"
+    "could not be written or printed, 2 a bad command line.\n"
     "As the printer backend of the suite: BRAX_PRINTER='|brprint -o ~/report.pdf'\n"
     "or BRAX_PRINTER='|brprint --lp'.\n";
 
@@ -128,17 +140,6 @@ namespace {
 
 void Complain(const std::string& text) { std::fprintf(stderr, "brprint: %s\n", text.c_str()); }
 
-bool ReadAll(std::FILE* f, std::string& data) {
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
-  return std::ferror(f) == 0;
-}
-
-bool WriteAll(std::FILE* f, const std::string& data) {
-  return std::fwrite(data.data(), 1, data.size(), f) == data.size();
-}
-
 // Single quotes for the shell, with every quote inside closed, escaped and reopened.
 std::string ShellQuote(const std::string& s) {
   std::string q = "'";
@@ -152,45 +153,7 @@ std::string ShellQuote(const std::string& s) {
   return q + "'";
 }
 
-bool WriteFile(const std::string& requested, bool replace, const std::string& pdf) {
-  std::string base = BaseOutputName(ExpandHome(requested));
-  if (replace) {
-    std::FILE* f = std::fopen(base.c_str(), "wb");
-    if (f == nullptr) {
-      Complain("cannot write " + base + ": " + std::strerror(errno));
-      return false;
-    }
-    bool ok = WriteAll(f, pdf);
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) Complain("cannot write " + base);
-    return ok;
-  }
-  // The exclusive open makes two jobs that start at once take two names.
-  for (int number = 0; number < 100000; ++number) {
-    std::string name = FreeOutputName(base, number);
-    std::error_code ec;
-    if (std::filesystem::symlink_status(name, ec).type() != std::filesystem::file_type::not_found) {
-      continue;
-    }
-    std::FILE* f = std::fopen(name.c_str(), "wbx");
-    if (f == nullptr) {
-      if (errno == EEXIST) continue;
-      Complain("cannot write " + name + ": " + std::strerror(errno));
-      return false;
-    }
-    bool ok = WriteAll(f, pdf);
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-      Complain("cannot write " + name);
-      std::remove(name.c_str());
-    }
-    return ok;
-  }
-  Complain("no free name for " + base);
-  return false;
-}
-
-bool Spool(const std::string& printer, const std::string& pdf) {
+bool Spool(const std::string& printer, PdfStore& store) {
   // -s keeps lp quiet: its "request id" line would land on the calling program's screen.
   std::string command = "lp -s -o fit-to-page -t 'BRAX report'";
   if (!printer.empty()) command += " -d " + ShellQuote(printer);
@@ -200,7 +163,8 @@ bool Spool(const std::string& printer, const std::string& pdf) {
     Complain("cannot start lp");
     return false;
   }
-  bool ok = WriteAll(pipe, pdf);
+  std::string error;
+  bool ok = CopyStore(store, fileno(pipe), error);
   int status = pclose(pipe);
   if (!ok || status != 0) {
     Complain("lp did not take the job (is the system's print spooler, CUPS, installed?)");
@@ -209,14 +173,32 @@ bool Spool(const std::string& printer, const std::string& pdf) {
   return true;
 }
 
+// A device, a FIFO or a socket named by -o gets the PDF as it is. One that is not
+// ready (a FIFO nobody reads) is an error at once, not a wait.
+bool WriteToDevice(const std::string& path, PdfStore& store) {
+  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    Complain("cannot write " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string error;
+  bool ok = CopyStore(store, fd, error);
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (!ok) Complain("cannot write " + path + ": " + error);
+  return ok;
+}
+
 }  // namespace
 
 int RunBrprint(const std::vector<std::string>& args) {
   std::string error;
   std::optional<Options> options = ParseArguments(args, error);
   if (!options) {
-    Complain(error);
-    std::fputs("Try brprint --help.\n", stderr);
+    Complain(error + " (see brprint --help)");
     return 2;
   }
   if (options->help) {
@@ -227,44 +209,118 @@ int RunBrprint(const std::vector<std::string>& args) {
     std::puts("brprint 3.16");
     return 0;
   }
+  bool toStdout = options->output == "-" || (options->output.empty() && !options->spool);
+  if (toStdout && isatty(STDOUT_FILENO)) {
+    Complain("will not write a PDF to the terminal: give -o FILE.pdf or --lp, or redirect the output (see brprint --help)");
+    return 2;
+  }
+  // A reader that goes away (a pipe, lp) is a write error like any other.
+  std::signal(SIGPIPE, SIG_IGN);
 
-  std::string stream;
-  if (options->input.empty() || options->input == "-") {
-    if (!ReadAll(stdin, stream)) {
-      Complain("cannot read standard input");
-      return 1;
-    }
-  } else {
-    std::FILE* f = std::fopen(options->input.c_str(), "rb");
-    if (f == nullptr) {
+  std::string inputName = options->input.empty() || options->input == "-" ? "standard input" : options->input;
+  int in = STDIN_FILENO;
+  if (inputName != "standard input") {
+    in = open(options->input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
       Complain("cannot read " + options->input + ": " + std::strerror(errno));
-      return 1;
-    }
-    bool ok = ReadAll(f, stream);
-    std::fclose(f);
-    if (!ok) {
-      Complain("cannot read " + options->input);
       return 1;
     }
   }
 
-  PageGeometry geometry = GeometryFor(options->paper);
-  std::vector<Page> pages = InterpretStream(stream, geometry);
-  if (pages.empty()) return 0;  // only printer codes: no sheet leaves the printer
-  std::string pdf;
-  if (!RenderPdf(pages, geometry, pdf, error)) {
-    Complain("cannot make the PDF: " + error);
+  std::string target;  // -o's file or device
+  bool device = false;
+  if (!options->output.empty() && options->output != "-") {
+    target = BaseOutputName(ExpandHome(options->output));
+    device = IsDevice(target);
+  }
+  bool toFile = !target.empty() && !device;
+
+  // Each page is drawn as soon as the stream has moved past it, into a file beside
+  // the target or a spool; nothing reaches its place before the PDF is whole.
+  const PageGeometry geometry = GeometryFor(options->paper);
+  PdfStore store;
+  bool storeOpen = false, failed = false, tooLong = false, discard = false;
+  size_t pages = 0;
+  PdfDocument document(geometry, [&](const unsigned char* data, size_t length) {
+    return !discard && Put(store, data, length);
+  });
+  PrinterStream printer(geometry, [&](const Page& page) {
+    if (++pages > kMaxPages) {
+      tooLong = true;
+      return false;
+    }
+    if (!storeOpen) {
+      storeOpen = true;
+      if (toFile) {
+        if (!OpenFileStore(store, target, options->replace)) return !(failed = true);
+      } else {
+        OpenSpool(store);
+      }
+    }
+    if (!document.AddPage(page)) return !(failed = true);
+    return true;
+  });
+
+  static char buffer[1 << 16];
+  size_t held = 0;  // a sequence cut off at the end of the last piece
+  bool readFailed = false;
+  for (;;) {
+    ssize_t n = read(in, buffer + held, sizeof buffer - held);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      readFailed = true;
+      error = std::strerror(errno);
+      break;
+    }
+    size_t length = held + static_cast<size_t>(n);
+    size_t taken = printer.Feed(std::string_view(buffer, length), n == 0);
+    held = length - taken;
+    std::memmove(buffer, buffer + taken, held);
+    if (n == 0 || failed || tooLong || printer.Overfull()) break;
+  }
+  if (in != STDIN_FILENO) close(in);
+  if (!readFailed) printer.Finish();
+
+  std::string problem;
+  if (readFailed) {
+    problem = "cannot read " + inputName + ": " + error;
+  } else if (tooLong) {
+    problem = "the stream has more than " + std::to_string(kMaxPages) + " pages; no PDF was made";
+  } else if (printer.Overfull()) {
+    problem = "a page of the stream holds more than " + std::to_string(kMaxPageCharacters) +
+              " characters; no PDF was made";
+  }
+  if (!problem.empty()) {
+    discard = true;
+    document.Finish(error);
+    CloseStore(store);
+    Complain(problem);
+    return 1;
+  }
+  if (pages == 0) return 0;  // only printer codes: no sheet leaves the printer
+  if (!document.Finish(error) || failed) {
+    Complain(!store.error.empty() ? store.error : "cannot make the PDF: " + error);
+    CloseStore(store);
     return 1;
   }
 
   bool ok = true;
-  if (options->output == "-" || (options->output.empty() && !options->spool)) {
-    ok = WriteAll(stdout, pdf) && std::fflush(stdout) == 0;
-    if (!ok) Complain("cannot write standard output");
-  } else if (!options->output.empty()) {
-    ok = WriteFile(options->output, options->replace, pdf);
+  if (toStdout) {
+    ok = CopyStore(store, STDOUT_FILENO, error);
+    if (!ok) Complain("cannot write standard output: " + error);
+  } else if (device) {
+    ok = WriteToDevice(target, store);
+  } else if (toFile) {
+    std::string written;
+    ok = NameFileStore(store, target, options->replace, written);
+    if (!ok) {
+      Complain(store.error);
+    } else if (!options->replace && written != target) {
+      Complain("wrote " + written + " (" + target + " exists)");
+    }
   }
-  if (options->spool) ok = Spool(options->printer, pdf) && ok;
+  if (options->spool && ok) ok = Spool(options->printer, store);
+  CloseStore(store);
   return ok ? 0 : 1;
 }
 

@@ -21,6 +21,9 @@ struct Options {
 
 extern const char* const kUsage;
 
+// A stream of more pages than this is refused, with nothing written.
+constexpr size_t kMaxPages = 10000;
+
 // Reads the arguments (without the program name); nullopt with a message in error for
 // a command line that cannot be followed.
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error);
@@ -36,7 +39,9 @@ std::string FreeOutputName(const std::string& path, int number);
 std::string BaseOutputName(const std::string& path);
 
 // The whole program; returns the exit code: 0 done (also when the stream prints
-// nothing and so no PDF is made), 1 a file or the spooler failed, 2 a bad command line.
+// nothing and so no PDF is made), 1 the stream could not be read or was refused, or
+// the PDF could not be written or spooled, 2 a bad command line (or a PDF that would
+// go to a terminal).
 int RunBrprint(const std::vector<std::string>& args);
 
 }  // namespace brprint

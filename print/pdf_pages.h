@@ -1,6 +1,9 @@
 // The interpreted pages drawn as a PDF document.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,14 +14,50 @@ namespace brprint {
 // The monospaced face the text is set in; it has every glyph of code page 437.
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
 
-// Draws the pages (at least one) on sheets of the geometry's size, each character in
-// its printer cell, and returns the PDF's bytes in pdf. False, with a reason in error,
-// when the PDF cannot be made.
+// Today's printers leave a strip of this width unprinted at every edge of the sheet.
+constexpr double kPrintableMargin = 12;
+
+// How the printer's form (the carriage's width by the form length) sits on the
+// sheet: scaled as a whole, never more than full size, so that it and the ink that
+// reaches a little past its cells fit inside the printable margins, and centred.
+// A point (x, y) of the form lands at (dx + scale * x, dy + scale * y).
+struct FormPlacement {
+  double scale = 1, dx = 0, dy = 0;
+};
+FormPlacement PlaceForm(const PageGeometry& geometry);
+
+// Takes the PDF's bytes in order as they are made; false when they cannot be written.
+using PdfWriter = std::function<bool(const unsigned char* data, size_t length)>;
+
+// A PDF made page by page: each page is drawn and handed to the writer as it comes,
+// so that the document is never held whole. Nothing is written before the first page.
+class PdfDocument {
+ public:
+  PdfDocument(const PageGeometry& geometry, PdfWriter writer);
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  // Draws one sheet, each character in its printer cell. False once the PDF cannot
+  // be made or written.
+  bool AddPage(const Page& page);
+  // Ends the document (at least one page was added); false, with a reason in error,
+  // when it could not be made or written whole.
+  bool Finish(std::string& error);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Draws the pages (at least one) and returns the PDF's bytes in pdf. False, with a
+// reason in error, when the PDF cannot be made.
 bool RenderPdf(const std::vector<Page>& pages, const PageGeometry& geometry, std::string& pdf,
                std::string& error);
 
-// Gives back the font caches of cairo and fontconfig; called once at the very end, so
-// that a leak checker sees only the program's own memory.
+// Gives back the font and the caches of cairo (and of fontconfig, when it was asked
+// for the font); called once at the very end, so that a leak checker sees only the
+// program's own memory.
 void ReleaseFonts();
 
 }  // namespace brprint

@@ -69,24 +69,68 @@ double BitImageDensity(uint8_t mode) {
   }
 }
 
-class Printer {
- public:
-  Printer(std::string_view stream, const PageGeometry& g) : in_(stream), g_(g) {}
+}  // namespace
 
-  std::vector<Page> Run() {
-    while (pos_ < in_.size()) Step(Next());
+class PrinterStream::Printer {
+ public:
+  Printer(const PageGeometry& g, PageSink sink) : g_(g), sink_(std::move(sink)) {}
+
+  size_t Feed(std::string_view bytes, bool atEnd) {
+    in_ = bytes;
+    pos_ = 0;
+    atEnd_ = atEnd;
+    if (skip_ > 0) {  // the rest of a bit image or block that began in an earlier piece
+      size_t n = std::min(skip_, in_.size());
+      pos_ = n;
+      skip_ -= n;
+    }
+    while (pos_ < in_.size() && !stopped_) {
+      size_t start = pos_;
+      Step(Next());
+      if (incomplete_) {
+        // A sequence cut off by the end of this piece: it is played again, whole,
+        // when the next piece has arrived behind it.
+        incomplete_ = false;
+        pos_ = start;
+        break;
+      }
+    }
+    if (stopped_) return in_.size();
+    return pos_;
+  }
+
+  void Finish() {
+    if (stopped_) return;
     CloseRun();
     // Sheets after the last printed character never leave the printer.
-    size_t used = pages_.size();
-    while (used > 0 && pages_[used - 1].runs.empty()) --used;
-    pages_.resize(used);
-    return std::move(pages_);
+    if (!page_.runs.empty()) HandOn();
   }
+
+  size_t PagesHandedOn() const { return handedOn_; }
+  bool Overfull() const { return overfull_; }
 
  private:
   uint8_t Next() { return static_cast<uint8_t>(in_[pos_++]); }
-  bool Has(size_t n) const { return in_.size() - pos_ >= n; }
-  void Skip(size_t n) { pos_ = std::min(in_.size(), pos_ + n); }
+  // True when n more bytes are there. When they are not, a stream that goes on waits
+  // for its next piece; at its very end the cut-off sequence takes the rest.
+  bool Need(size_t n) {
+    if (in_.size() - pos_ >= n) return true;
+    if (atEnd_) {
+      pos_ = in_.size();
+    } else {
+      incomplete_ = true;
+    }
+    return false;
+  }
+  void Skip(size_t n) {
+    size_t left = in_.size() - pos_;
+    if (n <= left) {
+      pos_ += n;
+      return;
+    }
+    pos_ = in_.size();
+    if (!atEnd_) skip_ = n - left;
+  }
 
   double Advance() const {
     double a = kPicaAdvance;
@@ -146,7 +190,7 @@ class Printer {
   }
 
   void Escape() {
-    if (!Has(1)) return;
+    if (!Need(1)) return;
     uint8_t command = Next();
     switch (command) {
       case '@':  // initialise
@@ -169,10 +213,7 @@ class Printer {
     }
     int fixed = FixedParameterCount(command);
     if (fixed > 0) {
-      if (!Has(static_cast<size_t>(fixed))) {
-        pos_ = in_.size();
-        return;
-      }
+      if (!Need(static_cast<size_t>(fixed))) return;
       uint8_t p[3] = {0, 0, 0};
       for (int i = 0; i < fixed; ++i) p[i] = Next();
       Parameters(command, p);
@@ -180,14 +221,17 @@ class Printer {
     }
     switch (command) {
       case 'C':  // form length: ESC C n (lines) or ESC C 0 n (inches); the sheet stays
-        if (Has(1) && Next() == 0) Skip(1);
+        if (!Need(1)) return;
+        if (in_[pos_] == 0 && !Need(2)) return;
+        pos_ += in_[pos_] == 0 ? 2 : 1;
         return;
       case 'D':  // tab stops, a list ended by NUL
       case 'B':
         SkipList();
         return;
       case 'b':  // vertical tab channel n, then a list ended by NUL
-        Skip(1);
+        if (!Need(1)) return;
+        ++pos_;
         SkipList();
         return;
       case 'K': case 'L': case 'Y': case 'Z': {  // bit images: n1 n2 and the columns
@@ -197,32 +241,26 @@ class Printer {
         return;
       }
       case '*': {  // bit image m n1 n2: 8-dot modes 1 byte a column, 24-dot modes 3
-        if (!Has(1)) return;
+        if (!Need(3)) return;
         uint8_t mode = Next();
         BitImage(BitImageDensity(mode), mode >= 64 ? 6 : mode >= 32 ? 3 : 1);
         return;
       }
       case '^': {  // 9-dot bit image m n1 n2, two bytes a column
-        if (!Has(1)) return;
+        if (!Need(3)) return;
         uint8_t mode = Next();
         BitImage(BitImageDensity(mode), 2);
         return;
       }
       case '&': {  // user-defined characters 0 n m, then per character a0 and 11 bytes
-        if (!Has(3)) {
-          pos_ = in_.size();
-          return;
-        }
+        if (!Need(3)) return;
         Next();
         int first = Next(), last = Next();
         if (last >= first) Skip(static_cast<size_t>(last - first + 1) * 12);
         return;
       }
       case '(': {  // extended commands: ESC ( c nL nH and nL + 256 nH bytes
-        if (!Has(3)) {
-          pos_ = in_.size();
-          return;
-        }
+        if (!Need(3)) return;
         Next();
         size_t n = Next();
         n += static_cast<size_t>(Next()) * 256;
@@ -276,16 +314,18 @@ class Printer {
 
   void SkipList() {
     // A list of up to 32 stops ended by NUL; a stream that ends first ends it.
-    for (int i = 0; i <= 32 && Has(1); ++i) {
-      if (Next() == 0) return;
+    for (size_t i = 0; i <= 32; ++i) {
+      if (!Need(i + 1)) return;
+      if (in_[pos_ + i] == 0) {
+        pos_ += i + 1;
+        return;
+      }
     }
+    pos_ += 33;
   }
 
   void BitImage(double dpi, size_t bytesPerColumn) {
-    if (!Has(2)) {
-      pos_ = in_.size();
-      return;
-    }
+    if (!Need(2)) return;
     size_t columns = Next();
     columns += static_cast<size_t>(Next()) * 256;
     Skip(columns * bytesPerColumn);
@@ -312,8 +352,25 @@ class Printer {
   }
 
   void NewPage() {
-    ++page_;
+    CloseRun();
+    if (!page_.runs.empty()) HandOn();
+    ++pageNumber_;
     top_ = 0;
+  }
+
+  // The sheet in the printer is done: the blank sheets before it and then the sheet
+  // itself go on to the sink, so that only the sheet being printed is held.
+  void HandOn() {
+    Page blank;
+    while (!stopped_ && handedOn_ < pageNumber_) {
+      ++handedOn_;
+      if (!sink_(blank)) stopped_ = true;
+    }
+    if (stopped_) return;
+    ++handedOn_;
+    if (!sink_(page_)) stopped_ = true;
+    page_.runs.clear();
+    characters_ = 0;
   }
 
   void Print(uint8_t c) {
@@ -331,7 +388,6 @@ class Printer {
     if (!open_ || !SameRun(advance)) {
       CloseRun();
       open_ = true;
-      runPage_ = page_;
       run_ = TextRun{};
       run_.x = g_.leftMargin + x_;
       run_.baseline = Baseline();
@@ -354,7 +410,7 @@ class Printer {
   // same line in the same pitch and size.
   bool SameRun(double advance) const {
     double end = run_.x + run_.advance * static_cast<double>(run_.text.size());
-    return runPage_ == page_ && std::abs(run_.baseline - Baseline()) < kEpsilon &&
+    return std::abs(run_.baseline - Baseline()) < kEpsilon &&
            std::abs(run_.advance - advance) < kEpsilon &&
            run_.size == (script_ == Script::Normal ? kTextSize : kScriptSize) &&
            std::abs(end - (g_.leftMargin + x_)) < kEpsilon;
@@ -365,13 +421,24 @@ class Printer {
     open_ = false;
     while (!run_.text.empty() && run_.text.back() == U' ') run_.text.pop_back();
     if (run_.text.empty()) return;
-    if (pages_.size() <= runPage_) pages_.resize(runPage_ + 1);
-    pages_[runPage_].runs.push_back(std::move(run_));
+    characters_ += run_.text.size();
+    page_.runs.push_back(std::move(run_));
+    // Text struck over and over at one place (CR or BS without a line feed) would
+    // otherwise grow one sheet without end.
+    if (characters_ > kMaxPageCharacters) {
+      overfull_ = true;
+      stopped_ = true;
+    }
   }
 
-  std::string_view in_;
+  std::string_view in_;  // the piece being played
   size_t pos_ = 0;
+  bool atEnd_ = true;        // the piece is the last of the stream
+  bool incomplete_ = false;  // the piece ends inside a sequence
+  size_t skip_ = 0;          // bytes of a bit image still to pass over
   PageGeometry g_;
+  PageSink sink_;
+  bool stopped_ = false;
 
   Pitch pitch_ = Pitch::Pica;
   bool condensed_ = false;
@@ -382,18 +449,35 @@ class Printer {
   double margin_ = 0;  // ESC l, from the first column
   double x_ = 0;       // the head, from the first column
   double top_ = 0;     // top of the current line below the top of the form
-  size_t page_ = 0;
+  size_t pageNumber_ = 0;  // sheets begun before the current one
+  size_t handedOn_ = 0;    // sheets given to the sink
+  Page page_;              // the current sheet
+  size_t characters_ = 0;  // characters on it
+
+  bool overfull_ = false;  // a sheet held more characters than any report prints
 
   bool open_ = false;
-  size_t runPage_ = 0;
   TextRun run_;
-  std::vector<Page> pages_;
 };
 
-}  // namespace
+PrinterStream::PrinterStream(const PageGeometry& geometry, PageSink sink)
+    : printer_(std::make_unique<Printer>(geometry, std::move(sink))) {}
+PrinterStream::~PrinterStream() = default;
+
+size_t PrinterStream::Feed(std::string_view bytes, bool atEnd) { return printer_->Feed(bytes, atEnd); }
+void PrinterStream::Finish() { printer_->Finish(); }
+size_t PrinterStream::PagesHandedOn() const { return printer_->PagesHandedOn(); }
+bool PrinterStream::Overfull() const { return printer_->Overfull(); }
 
 std::vector<Page> InterpretStream(std::string_view stream, const PageGeometry& geometry) {
-  return Printer(stream, geometry).Run();
+  std::vector<Page> pages;
+  PrinterStream printer(geometry, [&pages](const Page& page) {
+    pages.push_back(page);
+    return true;
+  });
+  printer.Feed(stream, true);
+  printer.Finish();
+  return pages;
 }
 
 }  // namespace brprint

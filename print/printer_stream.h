@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,37 @@ struct TextRun {
 
 struct Page {
   std::vector<TextRun> runs;
+};
+
+// Takes each page as it is completed; false stops the stream there.
+using PageSink = std::function<bool(const Page& page)>;
+
+// More characters than this on one sheet (text struck over and over at one place)
+// stop the stream: no report comes near it, and a sheet is held whole until it ends.
+constexpr size_t kMaxPageCharacters = 50000;
+
+// Plays a stream that arrives in pieces and hands on each page as soon as the next
+// one begins, so that only one sheet is held at a time. The pages are those that
+// InterpretStream returns, with blank sheets handed on only when a printed one follows.
+class PrinterStream {
+ public:
+  PrinterStream(const PageGeometry& geometry, PageSink sink);
+  ~PrinterStream();
+  PrinterStream(const PrinterStream&) = delete;
+  PrinterStream& operator=(const PrinterStream&) = delete;
+
+  // Plays the bytes and returns how many of them it took: all of them, except a
+  // sequence cut off at the end of a piece that is not the last, which must be
+  // given again at the front of the next piece.
+  size_t Feed(std::string_view bytes, bool atEnd);
+  // The stream has ended: the last printed page goes to the sink.
+  void Finish();
+  size_t PagesHandedOn() const;
+  bool Overfull() const;  // stopped by a sheet of more than kMaxPageCharacters
+
+ private:
+  class Printer;
+  std::unique_ptr<Printer> printer_;
 };
 
 // Plays the stream and returns its pages. A form feed starts a new page (two form

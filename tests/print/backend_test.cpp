@@ -100,9 +100,11 @@ TEST(PrinterBackend, EachRosterBecomesItsOwnPdf) {
   lines = proc::Lines(january[0]);
   EXPECT_EQ(proc::Joined(lines[1]), "NAMES |MAJ |DAYS:");
   EXPECT_EQ(proc::Joined(lines[2]), "| |M T W T F|M T W T F|M T W T F|M T W T F|");
-  // The January term prints in the normal pitch, the regular term in elite.
-  EXPECT_NEAR(lines[1][0].CharWidth(), 7.2, 0.01);
-  EXPECT_NEAR(proc::Lines(regular[0])[1][0].CharWidth(), 6.0, 0.01);
+  // The January term prints in the normal pitch, the regular term in elite: both
+  // scaled with the form, 10 against 12 characters to the inch.
+  double pica = lines[1][0].CharWidth(), elite = proc::Lines(regular[0])[1][0].CharWidth();
+  EXPECT_NEAR(pica / elite, 12.0 / 10, 0.002);
+  EXPECT_NEAR(pica, 7.2 * 0.965, 0.02);
 }
 
 TEST(PrinterBackend, TheRosterMakersOwnStreams) {

@@ -47,6 +47,16 @@ void ExpectNoCodes(const std::vector<proc::WordPage>& pages) {
   }
 }
 
+// The scale of the form on the sheet, from two lines printed one line apart at 6
+// lines to the inch: never more than full size, and no smaller than fitting the
+// 11-inch form into the sheet's printable height needs.
+double FormScale(const std::vector<Word>& line, const std::vector<Word>& next) {
+  double s = (next[0].yMax - line[0].yMax) / 12;
+  EXPECT_LE(s, 1.0);
+  EXPECT_GE(s, 0.96);
+  return s;
+}
+
 TEST(PdfReports, EliteTable) {
   TempDir dir;
   auto pages = Render(dir, streams::ScoreTable(10, 9));
@@ -71,16 +81,17 @@ TEST(PdfReports, EliteTable) {
     }
   }
   EXPECT_EQ(rows, 10);
+  // The form is scaled as a whole to fit the printable area: the line spacing of 6
+  // lines to the inch (12 pt) shows the scale, and every length across the line
+  // keeps its ratio to it.
+  double s = FormScale(lines[0], lines[1]);
   // Pitches: the title condensed, the class line pica, the table elite.
-  EXPECT_NEAR(lines[0][0].CharWidth(), 72.0 * 7 / 120, 0.01);
-  EXPECT_NEAR(lines[1][0].CharWidth(), 7.2, 0.01);
-  EXPECT_NEAR(lines[3][0].CharWidth(), 6.0, 0.01);
+  EXPECT_NEAR(lines[0][0].CharWidth(), 72.0 * 7 / 120 * s, 0.01);
+  EXPECT_NEAR(lines[1][0].CharWidth(), 7.2 * s, 0.01);
+  EXPECT_NEAR(lines[3][0].CharWidth(), 6.0 * s, 0.01);
   // The title ends at column 130 of the condensed line, the first name of the table
-  // starts after the 6-space elite margin, 1/4 inch from the edge of the sheet.
-  EXPECT_NEAR(lines[0].back().xMax, 18 + 130 * 72.0 * 7 / 120, 0.05);
-  EXPECT_NEAR(lines[3][0].xMin, 18 + 6 * 6.0, 0.05);
-  // Lines 6 lines to the inch.
-  EXPECT_NEAR(lines[1][0].yMax - lines[0][0].yMax, 12, 0.05);
+  // starts after the 6-space elite margin.
+  EXPECT_NEAR(lines[0].back().xMax - lines[3][0].xMin, (130 * 72.0 * 7 / 120 - 6 * 6.0) * s, 0.05);
 }
 
 TEST(PdfReports, CondensedTableIsNarrower) {
@@ -92,7 +103,8 @@ TEST(PdfReports, CondensedTableIsNarrower) {
   auto eLines = Lines(elite[0]), cLines = Lines(condensed[0]);
   EXPECT_EQ(proc::Joined(cLines[3]),
             "NAME CLS| MAJ | #1| #2| #3| #4| #5| #6| #7| #8| #9| #10| #11| #12| Tot |");
-  EXPECT_NEAR(cLines[3][0].CharWidth(), 72.0 * 7 / 120, 0.01);
+  double s = FormScale(cLines[0], cLines[1]);
+  EXPECT_NEAR(cLines[3][0].CharWidth(), 72.0 * 7 / 120 * s, 0.01);
   std::vector<double> heading = BarEdges(cLines[3]);
   for (size_t i = 5; i < cLines.size(); ++i) {
     if (BarEdges(cLines[i]).size() > 1) ExpectSameEdges(BarEdges(cLines[i]), heading, proc::Joined(cLines[i]));
@@ -101,7 +113,7 @@ TEST(PdfReports, CondensedTableIsNarrower) {
   // whole 12-test row ends left of the 9-test elite one.
   EXPECT_LT(cLines[5][0].xMax - cLines[5][0].xMin, (eLines[5][0].xMax - eLines[5][0].xMin) * 0.75);
   EXPECT_LT(BarEdges(cLines[5]).back(), BarEdges(eLines[5]).back());
-  EXPECT_NEAR(cLines[3][0].xMin, 18 + 9 * 72.0 * 7 / 120, 0.05);
+  EXPECT_NEAR(cLines[0].back().xMax - cLines[3][0].xMin, (130 - 9) * 72.0 * 7 / 120 * s, 0.05);
 }
 
 TEST(PdfReports, FormFeedStartsANewPage) {
@@ -128,19 +140,20 @@ TEST(PdfReports, HistogramPage) {
   // The bar lines: three axes, each in its own column from the top interval down.
   int barLines = 0;
   std::vector<double> axes;
+  double s = FormScale(lines[0], lines[1]);
   for (const auto& line : lines) {
     std::vector<double> edges = BarEdges(line);
     if (edges.size() != 3) continue;
     if (axes.empty()) axes = edges;
     ExpectSameEdges(edges, axes, proc::Joined(line));
-    EXPECT_NEAR(line[0].CharWidth(), 72.0 * 7 / 120, 0.01);
+    EXPECT_NEAR(line[0].CharWidth(), 72.0 * 7 / 120 * s, 0.01);
     ++barLines;
   }
   EXPECT_EQ(barLines, 10);
-  EXPECT_NEAR(axes[1] - axes[0], 24 * 72.0 * 7 / 120, 0.05);
+  EXPECT_NEAR(axes[1] - axes[0], 24 * 72.0 * 7 / 120 * s, 0.05);
   EXPECT_EQ(proc::Joined(lines.back()), "N = 21 N = 21 N = 21");
   // The legend's last line is line 63 of the sheet.
-  EXPECT_NEAR(lines.back()[0].yMax, lines[0][0].yMax + 62 * 12, 0.05);
+  EXPECT_NEAR(lines.back()[0].yMax, lines[0][0].yMax + 62 * 12 * s, 0.05);
   bool totals = false;
   for (const auto& line : lines) totals = totals || proc::Joined(line) == "#1 #2 Totals";
   EXPECT_TRUE(totals);
@@ -175,6 +188,53 @@ TEST(PdfReports, RosterWeekNumbersAreSuperscript) {
   }
 }
 
+// Every form line filled to the carriage's end, with the characters that reach
+// highest and lowest, on the sheets of both papers: nothing comes within the 12 pt
+// that today's printers cannot print, and the pages still break after the form's
+// 66 (Letter) or 70 (A4) lines.
+TEST(PdfReports, PrintableMarginsOnLetterAndA4) {
+  struct Case {
+    std::string flags;
+    int formLines;
+    double width, height;
+  } cases[] = {{"", 66, 612, 792}, {"--a4", 70, 595.276, 841.89}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    // Line 1: accents and full blocks across all 80 pica columns; then condensed
+    // lines of 137 characters; the form's last line with descenders and a subscript;
+    // one line more, which starts the next sheet.
+    std::string line1 = std::string(40, '\x90') + std::string(40, '\xdb');
+    std::string stream = line1 + "\r\n";
+    for (int i = 2; i < c.formLines; ++i) stream += "\x0f" + std::string(137, i % 2 ? 'W' : '\xb3') + "\x12\r\n";
+    stream += std::string(79, 'g') + "\x1bS\x01y\x1bT\r\n";
+    stream += line1 + "\r\n";
+    auto pages = Render(dir, stream, c.flags);
+    ASSERT_EQ(pages.size(), 2u) << c.flags;
+    for (const auto& page : pages) {
+      for (const Word& w : page) {
+        EXPECT_GE(w.xMin, 12) << c.flags << " " << w.text;
+        EXPECT_GE(w.yMin, 12) << c.flags << " " << w.text;
+        EXPECT_LE(w.xMax, c.width - 12) << c.flags << " " << w.text;
+        EXPECT_LE(w.yMax, c.height - 12) << c.flags << " " << w.text;
+      }
+    }
+    // One scale for the whole form: across (80 pica columns of 7.2 pt) as down (65
+    // lines of 12 pt from the first line to the last).
+    proc::WordPage normal;  // the subscript aside
+    for (const Word& w : pages[0]) {
+      if (w.text != "y") normal.push_back(w);
+    }
+    auto lines = Lines(normal);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(c.formLines)) << c.flags;
+    double down = (lines.back()[0].yMax - lines.front()[0].yMax) / ((c.formLines - 1) * 12.0);
+    double across = (lines.front().back().xMax - lines.front().front().xMin) / 576;
+    EXPECT_NEAR(down, across, 0.002) << c.flags;
+    EXPECT_GE(down, 0.96) << c.flags;
+    // The line after the form is the first of the next sheet, in the same place.
+    EXPECT_NEAR(Lines(pages[1])[0][0].yMax, lines.front()[0].yMax, 0.05) << c.flags;
+  }
+}
+
 TEST(PdfReports, FontAndPaper) {
   TempDir dir;
   proc::WriteFile(dir / "r.prn", streams::ScoreTable(3, 2));
@@ -189,6 +249,54 @@ TEST(PdfReports, FontAndPaper) {
   EXPECT_NE(proc::ReadFile(dir / "info").find("595.276 x 841.89 pts (A4)"), std::string::npos)
       << proc::ReadFile(dir / "info");
   EXPECT_NE(proc::ReadFile(dir / "fonts").find("DejaVuSansMono"), std::string::npos);
+}
+
+// The font is opened from its file where the font package puts it; where it is not
+// there, fontconfig finds it. With the font's folder hidden (a private mount, which
+// needs root) and fontconfig told of a copy elsewhere, the PDF still has the face,
+// and with no copy at all brprint says so instead of making a PDF.
+TEST(PdfReports, FontconfigFindsTheFontElsewhere) {
+  const std::string folder = "/usr/share/fonts/truetype/dejavu";
+  {
+    // Where the file is, fontconfig's configuration is not even read: a broken one
+    // draws no complaint from it.
+    TempDir dir;
+    proc::WriteFile(dir / "broken.conf", "<fontconfig><broken");
+    proc::WriteFile(dir / "r.prn", streams::ScoreTable(3, 2));
+    EXPECT_EQ(proc::Run(dir, "FONTCONFIG_FILE=" + proc::Quote((dir / "broken.conf").string()) + " " + proc::Brprint() +
+                                 " -o " + proc::Quote((dir / "r.pdf").string()) + " " +
+                                 proc::Quote((dir / "r.prn").string()) + " 2> " + proc::Quote((dir / "err").string())),
+              0);
+    EXPECT_EQ(proc::ReadFile(dir / "err"), "");
+  }
+  if (!std::filesystem::exists(folder + "/DejaVuSansMono.ttf") ||
+      std::system("unshare -m true 2> /dev/null") != 0) {
+    GTEST_SKIP() << "needs the font in " << folder << " and unshare -m (root)";
+  }
+  TempDir dir;
+  for (const char* sub : {"fonts", "none", "empty", "cache"}) std::filesystem::create_directories(dir / sub);
+  std::filesystem::copy_file(folder + "/DejaVuSansMono.ttf", dir / "fonts" / "DejaVuSansMono.ttf");
+  proc::WriteFile(dir / "r.prn", streams::ScoreTable(3, 2));
+  for (const char* fonts : {"fonts", "none"}) {
+    proc::WriteFile(dir / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + (dir / fonts).string() +
+                                            "</dir><cachedir>" + (dir / "cache").string() + "</cachedir></fontconfig>\n");
+    std::string run = "mount --bind " + proc::Quote((dir / "empty").string()) + " " + folder +
+                      " && FONTCONFIG_FILE=" + proc::Quote((dir / "fonts.conf").string()) + " " + proc::Brprint() +
+                      " -o " + proc::Quote((dir / "r.pdf").string()) + " " + proc::Quote((dir / "r.prn").string());
+    int code = proc::Run(dir, "unshare -m sh -c " + proc::Quote(run) + " 2> " + proc::Quote((dir / "err").string()));
+    if (std::string(fonts) == "fonts") {
+      ASSERT_EQ(code, 0) << proc::ReadFile(dir / "err");
+      ASSERT_EQ(proc::Run(dir, "pdffonts " + proc::Quote((dir / "r.pdf").string()) + " > " +
+                                   proc::Quote((dir / "list").string())),
+                0);
+      EXPECT_NE(proc::ReadFile(dir / "list").find("DejaVuSansMono"), std::string::npos);
+      std::filesystem::remove(dir / "r.pdf");
+    } else {
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(proc::ReadFile(dir / "err"), "brprint: cannot make the PDF: the font DejaVu Sans Mono is not installed\n");
+      EXPECT_FALSE(std::filesystem::exists(dir / "r.pdf"));
+    }
+  }
 }
 
 }  // namespace

@@ -214,6 +214,81 @@ TEST(PrinterStream, SequencesCutOffByTheEndPrintNothing) {
   }
 }
 
+// A stream read in pieces: every cut, even one inside a sequence or a bit image,
+// gives the pages of the whole stream, each handed on as soon as the next begins.
+std::vector<Page> PlayInPieces(const std::string& s, size_t piece, std::vector<size_t>* handedAt = nullptr) {
+  std::vector<Page> pages;
+  size_t fed = 0;
+  brprint::PrinterStream printer(kLetter, [&](const Page& page) {
+    pages.push_back(page);
+    if (handedAt != nullptr) handedAt->push_back(fed);
+    return true;
+  });
+  std::string pending;
+  for (size_t at = 0; at < s.size() || !pending.empty();) {
+    size_t n = std::min(piece, s.size() - at);
+    pending += s.substr(at, n);
+    at += n;
+    fed = at;
+    bool last = at == s.size();
+    pending.erase(0, printer.Feed(pending, last));
+    if (last) break;
+  }
+  printer.Finish();
+  return pages;
+}
+
+bool SamePages(const std::vector<Page>& a, const std::vector<Page>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t p = 0; p < a.size(); ++p) {
+    if (a[p].runs.size() != b[p].runs.size()) return false;
+    for (size_t i = 0; i < a[p].runs.size(); ++i) {
+      const TextRun &x = a[p].runs[i], &y = b[p].runs[i];
+      if (x.text != y.text || x.x != y.x || x.baseline != y.baseline || x.advance != y.advance || x.size != y.size) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+TEST(PrinterStream, PiecesPlayAsTheWholeStream) {
+  // Literals that hold NUL bytes, taken whole.
+  auto bytes = [](auto& literal) { return std::string(literal, sizeof literal - 1); };
+  std::string codes = bytes("\x1b" "C\x00\x0b" "a\x1b" "D\x08\x10\x18\x00\tb\x1b" "K\x05\x00" "ABCDEc") +
+                      bytes("\x1b(U\x03\x00xyzd\x1b*\x21\x02\x00" "ABCDEFe\x1bS\x01" "f\x1bT\x1bW\x01g") +
+                      bytes("\f\f\x1b" "3\x18h\r\n\x1bl\x05i\x1b$\x10\x00j");
+  const std::string streams[] = {codes, streams::ScoreTable(10, 12, true) + streams::Roster(30)};
+  for (const std::string& s : streams) {
+    std::vector<Page> whole = Play(s);
+    for (size_t piece : {1, 2, 3, 5, 7, 64, 4096}) {
+      EXPECT_TRUE(SamePages(PlayInPieces(s, piece), whole)) << "pieces of " << piece;
+    }
+  }
+  // A page is handed on once the form feed after it has arrived, a blank sheet only
+  // with the printed sheet behind it, and nothing after the last printed character.
+  std::vector<size_t> handedAt;
+  auto pages = PlayInPieces("one\f\ftwo\f\f\f", 1, &handedAt);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_TRUE(pages[1].runs.empty());
+  EXPECT_EQ(handedAt, (std::vector<size_t>{4, 9, 9}));
+}
+
+TEST(PrinterStream, ASheetStruckOverWithoutEndStopsTheStream) {
+  std::string s;
+  for (size_t i = 0; i <= brprint::kMaxPageCharacters; ++i) s += i % 2 ? "ab\r" : "b\r";
+  int handed = 0;
+  brprint::PrinterStream printer(kLetter, [&](const Page&) { return ++handed, true; });
+  printer.Feed(s + "\fmore", true);
+  printer.Finish();
+  EXPECT_TRUE(printer.Overfull());
+  EXPECT_EQ(handed, 0);
+  // A full sheet of condensed print at 8 lines per inch is far below the bound.
+  std::string full = "\x0f\x1b" "0";
+  for (int line = 0; line < 88; ++line) full += std::string(137, 'x') + "\r\n";
+  EXPECT_EQ(Play(full + full).size(), 2u);
+}
+
 TEST(PrinterStream, CodePage437Characters) {
   auto pages = Play("\xc9\xcd\xbb\xb3\xc0\xd9 \x82\x81\xe1\xe9\xf8\xb0\xdb\xfa\xff.");
   ASSERT_EQ(pages[0].runs.size(), 1u);

@@ -30,8 +30,8 @@ constexpr int32_t kChunkSize = 32768;
 const char kMoxPattern[] = "\x55\xAA\x55\xAA\x55\xAA\x55\xAA";
 
 // Another installer recording in the same folder is waited for this long.
-constexpr int kLockWaitSteps = 100;
-constexpr unsigned kLockWaitStepMs = 100;
+constexpr int kLockWaitSteps = 500;
+constexpr unsigned kLockWaitStepMs = 20;
 
 // An I/O error on a file that could be opened ends the program with the run-time's
 // report, after a line that names the file and the host's reason.

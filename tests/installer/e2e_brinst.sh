@@ -247,22 +247,29 @@ keys refb Escape
 keys refb R
 wait_for refb "That's it."
 both_states=""
-for delay in 0 0.003 0.006 0.01 0.02 0.05; do
+# R goes to A first: killing A hits the one that records first (at a time after the
+# keys), killing B the one that waits and then records over A's programs (at a time
+# after A ended).
+for run in "A 0" "A 0.003" "A 0.01" "A 0.03" "B 0" "B 0.01" "B 0.02" "B 0.04"; do
+  read -r victim delay <<<"$run"
+  survivor=$([ "$victim" = A ] && echo B || echo A)
   pair=$work/pair
   fill_folder "$pair"
-  start_pane A "$pair" "exec ./brinst"
+  rm -f "$work/rc.A" "$work/rc.B"
+  start_pane A "$pair" "$(with_status "$work/rc.A" ./brinst)"
   start_pane B "$pair" "$(with_status "$work/rc.B" ./brinst)"
-  rm -f "$work/rc.B"
   for w in A B; do wait_for "$w" "Main Menu"; keys "$w" S; done
   keys A F4
   keys B F3
   for w in A B; do keys "$w" Escape; wait_for "$w" "Or you can:"; done
-  pid=$(T display -p -t A '#{pane_pid}')
+  # The victim's own process, not the shell that writes its status.
+  pid=$(pgrep -P "$(T display -p -t "$victim" '#{pane_pid}')" brinst)
   T send-keys -t A R \; send-keys -t B R
+  [ "$victim" = A ] || wait_status "$work/rc.A" >/dev/null
   sleep "$delay"
   kill -KILL "$pid" 2>/dev/null || true
-  status=$(wait_status "$work/rc.B")
-  screen=$(screen_of B)
+  status=$(wait_status "$work/rc.$survivor")
+  screen=$(screen_of "$survivor")
   [ "$status" = 0 ] || fail "the surviving installer ended with $status after a kill at ${delay}s"
   for p in "${programs[@]}"; do
     dos=$(echo "$p" | tr a-z A-Z).EXE
@@ -277,15 +284,20 @@ for delay in 0 0.003 0.006 0.01 0.02 0.05; do
       states+="A"
     elif cmp -s "$pair/$p" "$refB/$p"; then
       states+="B"
+    elif cmp -s "$pair/$p" "$(source_of "$p")"; then
+      states+="-"
     else
-      fail "after two installers and a kill at ${delay}s $p is no whole recording"
+      fail "after two installers and a kill of $victim at ${delay}s $p is no whole recording"
     fi
     block_of "$pair/$p" >/dev/null || fail "$p lost its block"
     "$pair/$p" --version >/dev/null || fail "$p no longer starts after a kill at ${delay}s"
   done
-  both_states+=" $states"
+  # The survivor recorded every program after the victim or before it, so none is
+  # left as it was.
+  [[ $states != *-* ]] || fail "a program is unchanged although $survivor recorded it"
+  both_states+=" $victim:$states"
 done
-echo "two installers, one killed: programs recorded by the killed one (A) or the other (B):" \
+echo "two installers, one killed: who was killed and what each program holds (A, B):" \
   "$both_states: ok"
 # The next run that records removes what a killed run left beside the programs.
 [ -e "$pair/.brax.brinst-Kd8e2x" ] || cp "$pair/brax" "$pair/.brax.brinst-Kd8e2x"

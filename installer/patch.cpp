@@ -35,7 +35,11 @@ constexpr unsigned kLockWaitStepMs = 20;
 
 // An I/O error on a file that could be opened ends the program with the run-time's
 // report, after a line that names the file and the host's reason.
+// The lock on the suite's folder, held while recording.
+platform::FolderLock SuiteLock;
+
 [[noreturn]] void FileTrouble(int ioResult, const std::string& trouble) {
+  platform::UnlockFolder(SuiteLock);
   console::ConsoleWriteLine();
   if (!trouble.empty()) console::ConsoleWriteLine(trouble);
   console::RunTimeError(ioResult);
@@ -265,7 +269,7 @@ void WriteChanges() {
   if (Installer.KeepChanges) {
     for (int row = 5; row <= 21; ++row) console::WriteCentred("", row, plain, 60);
     SuiteFolderRec folder = SuiteFolder();
-    platform::FolderLock lock;
+    platform::FolderLock& lock = SuiteLock;
     if (!LockSuiteFolder(folder, lock)) {
       for (int row = 5; row <= 21; ++row) console::WriteCentred("", row, plain, 60);
       console::WriteCentred("Another BRINST is still recording in this folder.", 9, plain, 60);

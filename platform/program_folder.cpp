@@ -38,25 +38,38 @@ std::string OwnProgramFolder() {
 LockResult TryLockFolder(const std::string& dosFolder, FolderLock& lock) {
   UnlockFolder(lock);
   const std::string path = HostFolder(dosFolder) + "/.brinst.lock";
-  // A lock file that another user made may still be opened for reading, which is
-  // all a lock needs.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return LockResult::kNoLockFile;
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-    if (errno == EINTR) continue;
-    int error = errno;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // A lock file that another user made may still be opened for reading, which is
+    // all a lock needs.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return LockResult::kNoLockFile;
+    int rc;
+    do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      int error = errno;
+      ::close(fd);
+      return error == EWOULDBLOCK ? LockResult::kBusy : LockResult::kNoLockFile;
+    }
+    // The run that held the lock removes the file before it lets go: a lock taken on
+    // a file that is no longer the one of that name counts for nothing.
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      lock.fd = fd;
+      lock.path = path;
+      return LockResult::kHeld;
+    }
     ::close(fd);
-    return error == EWOULDBLOCK ? LockResult::kBusy : LockResult::kNoLockFile;
   }
-  lock.fd = fd;
-  return LockResult::kHeld;
+  return LockResult::kBusy;
 }
 
 void UnlockFolder(FolderLock& lock) {
   if (lock.fd < 0) return;
-  ::close(lock.fd);  // the lock goes with the last descriptor
+  ::unlink(lock.path.c_str());  // while still held, so no one holds a removed file
+  ::close(lock.fd);             // the lock goes with the last descriptor
   lock.fd = -1;
 }
 

@@ -20,11 +20,13 @@ enum class LockResult {
 
 struct FolderLock {
   int fd = -1;
+  std::string path;
 };
 
 // Tries once, without waiting, to lock the file ".brinst.lock" in the folder (a DOS
 // name, "" for the current folder), making it when it is missing. The lock lasts
-// until UnlockFolder or the end of the program, however it ends.
+// until UnlockFolder, which removes the file, or the end of the program, however it
+// ends (the file then stays, and the next run takes it over).
 LockResult TryLockFolder(const std::string& dosFolder, FolderLock& lock);
 void UnlockFolder(FolderLock& lock);
 

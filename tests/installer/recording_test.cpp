@@ -174,11 +174,12 @@ TEST_F(RecordingTest, AnotherInstallerAtWorkIsWaitedForThenTheRecordingIsRefused
   for (const std::string& name : kFour) EXPECT_FALSE(Recorded(name)) << name;
   platform::UnlockFolder(other);
 
-  // Once it is gone, the next recording takes the folder.
+  // Once it is gone, the next recording takes the folder, and leaves no lock file.
   console::ResetConsoleState();
   RecordAColourChange();
   EXPECT_EQ(Run(), 0);
   for (const std::string& name : kFour) EXPECT_TRUE(Recorded(name)) << name;
+  EXPECT_FALSE(fs::exists(".brinst.lock"));
 }
 
 TEST_F(RecordingTest, TheRunHoldingTheFolderRemovesCopiesThatKilledRunsLeft) {

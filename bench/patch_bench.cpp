@@ -6,8 +6,8 @@
 // The copies are a plain read-and-write loop of the same file, without and with the
 // sync that the patch does.
 //
-// The figure: the patch's time over the synced copy's, each the median of runs that
-// alternate, so that a busy machine weighs on both alike.
+// The figure: the median, over runs that alternate, of the patch's time over the time
+// of the synced copy that follows it, so that a busy machine weighs on both alike.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -112,22 +112,28 @@ void BM_PatchOverCopy(benchmark::State& state) {
     std::vector<double> patch, synced, plain;
     // An unsynced copy leaves its bytes for the next sync to write: it runs apart.
     ::sync();
-    for (int i = 0; i < 11; ++i) {
+    std::vector<double> ratios;
+    for (int i = 0; i < 15; ++i) {
       patch.push_back(seconds([&] {
         if (!installer::PatchFile(f.exe.string(), size / 2, f.marker, f.replacement))
           state.SkipWithError("the marker was not found");
       }));
       synced.push_back(seconds([&] { Copy(f.exe, f.copy, true); }));
+      ratios.push_back(patch.back() / synced.back());
     }
     for (int i = 0; i < 5; ++i) plain.push_back(seconds([&] { Copy(f.exe, f.copy, false); }));
     double p = Median(patch), s = Median(synced), c = Median(plain);
     state.counters["patch_ms"] = p * 1000;
     state.counters["copy_ms"] = c * 1000;
     state.counters["synced_copy_ms"] = s * 1000;
-    state.counters["patch_over_synced_copy"] = p / s;
-    patchOverCopy = p / s;
-    std::fprintf(stderr, "64 MB file: patch %.1f ms, copy %.1f ms, copy with sync %.1f ms (medians of 11)\n",
-                 p * 1000, c * 1000, s * 1000);
+    // Each patch beside the copy that follows it: a slow moment of the disk weighs on
+    // the two of a pair alike.
+    patchOverCopy = Median(ratios);
+    state.counters["patch_over_synced_copy"] = patchOverCopy;
+    std::fprintf(stderr,
+                 "64 MB file: patch %.1f ms, copy %.1f ms, copy with sync %.1f ms (medians of 15); "
+                 "median of the 15 ratios %.2f\n",
+                 p * 1000, c * 1000, s * 1000, patchOverCopy);
   }
   platform::SetCurrent(nullptr);
 }

@@ -112,6 +112,9 @@ void BM_PatchOverCopy(benchmark::State& state) {
     std::vector<double> patch, synced, plain;
     // An unsynced copy leaves its bytes for the next sync to write: it runs apart.
     ::sync();
+    // One pair first that is not counted: the first patch finds the file just written.
+    installer::PatchFile(f.exe.string(), size / 2, f.marker, f.replacement);
+    Copy(f.exe, f.copy, true);
     std::vector<double> ratios;
     for (int i = 0; i < 15; ++i) {
       patch.push_back(seconds([&] {
@@ -140,9 +143,10 @@ void BM_PatchOverCopy(benchmark::State& state) {
 
 }  // namespace
 
+// The figure first: the unsynced copies leave the disk work to do for a while after.
+BENCHMARK(BM_PatchOverCopy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InstallerPatch64MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopy64MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PatchOverCopy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -151,8 +155,10 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (patchOverCopy >= 0) {
     constexpr double kBound = 1.1;
+    bool pass = patchOverCopy <= kBound;
     std::printf("figure: brinst patch 64 MB / synced copy = %.2f (bound <= %.1f) %s\n", patchOverCopy,
-                kBound, patchOverCopy <= kBound ? "PASS" : "FAIL");
+                kBound, pass ? "PASS" : "FAIL");
+    if (!pass) return 1;
   }
   return 0;
 }

@@ -1,10 +1,13 @@
 // The installer's patch of a 64 MB executable beside copying the same file.
 //
 // The configuration block stands near the end of the file, so the search from the
-// middle reads the whole second half chunk by chunk; the patch then writes the
-// patched copy beside the file, syncs it and renames it over the original. The copies
-// are a plain read-and-write loop of the same file, without and with the sync that
-// the patch does.
+// middle passes the whole second half chunk by chunk while the patched copy is
+// written beside the file; the copy is then synced and renamed over the original.
+// The copies are a plain read-and-write loop of the same file, without and with the
+// sync that the patch does.
+//
+// The figure: the median, over runs that alternate, of the patch's time over the time
+// of the synced copy that follows it, so that a busy machine weighs on both alike.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -87,41 +90,75 @@ void BM_PlainCopy64MB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
 }
 
-// One figure: the patch's time over the synced copy's, medians of a few runs each.
+double Median(std::vector<double> runs) {
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
+}
+
+double patchOverCopy = -1;
+
 void BM_PatchOverCopy(benchmark::State& state) {
   Files& f = TheFiles();
   platform::FakePlatform fake;
   platform::SetCurrent(&fake);
   console::ResetConsoleState();
   int32_t size = installer::FileSizeOf(f.exe.string());
-  auto time = [](auto&& work) {
-    std::vector<double> runs;
-    for (int i = 0; i < 5; ++i) {
-      auto start = std::chrono::steady_clock::now();
-      work();
-      runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[2];
+  auto seconds = [](auto&& work) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   for (auto _ : state) {
-    double patch = time([&] { installer::PatchFile(f.exe.string(), size / 2, f.marker, f.replacement); });
-    double synced = time([&] { Copy(f.exe, f.copy, true); });
-    double plain = time([&] { Copy(f.exe, f.copy, false); });
-    state.counters["patch_ms"] = patch * 1000;
-    state.counters["copy_ms"] = plain * 1000;
-    state.counters["synced_copy_ms"] = synced * 1000;
-    state.counters["patch_over_synced_copy"] = patch / synced;
-    std::fprintf(stderr, "64 MB file: patch %.1f ms, copy %.1f ms, copy with sync %.1f ms; patch / synced copy %.2f\n",
-                 patch * 1000, plain * 1000, synced * 1000, patch / synced);
+    std::vector<double> patch, synced, plain;
+    // An unsynced copy leaves its bytes for the next sync to write: it runs apart.
+    ::sync();
+    // One pair first that is not counted: the first patch finds the file just written.
+    installer::PatchFile(f.exe.string(), size / 2, f.marker, f.replacement);
+    Copy(f.exe, f.copy, true);
+    std::vector<double> ratios;
+    for (int i = 0; i < 15; ++i) {
+      patch.push_back(seconds([&] {
+        if (!installer::PatchFile(f.exe.string(), size / 2, f.marker, f.replacement))
+          state.SkipWithError("the marker was not found");
+      }));
+      synced.push_back(seconds([&] { Copy(f.exe, f.copy, true); }));
+      ratios.push_back(patch.back() / synced.back());
+    }
+    for (int i = 0; i < 5; ++i) plain.push_back(seconds([&] { Copy(f.exe, f.copy, false); }));
+    double p = Median(patch), s = Median(synced), c = Median(plain);
+    state.counters["patch_ms"] = p * 1000;
+    state.counters["copy_ms"] = c * 1000;
+    state.counters["synced_copy_ms"] = s * 1000;
+    // Each patch beside the copy that follows it: a slow moment of the disk weighs on
+    // the two of a pair alike.
+    patchOverCopy = Median(ratios);
+    state.counters["patch_over_synced_copy"] = patchOverCopy;
+    std::fprintf(stderr,
+                 "64 MB file: patch %.1f ms, copy %.1f ms, copy with sync %.1f ms (medians of 15); "
+                 "median of the 15 ratios %.2f\n",
+                 p * 1000, c * 1000, s * 1000, patchOverCopy);
   }
   platform::SetCurrent(nullptr);
 }
 
 }  // namespace
 
+// The figure first: the unsynced copies leave the disk work to do for a while after.
+BENCHMARK(BM_PatchOverCopy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InstallerPatch64MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopy64MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PatchOverCopy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (patchOverCopy >= 0) {
+    constexpr double kBound = 1.1;
+    bool pass = patchOverCopy <= kBound;
+    std::printf("figure: brinst patch 64 MB / synced copy = %.2f (bound <= %.1f) %s\n", patchOverCopy,
+                kBound, pass ? "PASS" : "FAIL");
+    if (!pass) return 1;
+  }
+  return 0;
+}

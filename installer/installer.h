@@ -57,11 +57,28 @@ void BgDown(uint8_t& attr);
 void InstallerBackdrop();
 
 // --- Recording ----------------------------------------------------------------------
-// Records the changes in the executables of the current folder (or reports that
-// nothing was written) and ends the program.
+// Records the changes in the executables of the suite's folder (or reports that
+// nothing was written) and ends the program: with 0 when each of the four programs
+// was recorded, or when nothing was to be written; with 1 when one of them was not
+// found or holds no block, or another installer kept the folder.
 [[noreturn]] void WriteChanges();
 
-// The size of the file in bytes, -1 when it cannot be opened.
+// The suite's folder, chosen once for the whole recording: the current folder when it
+// holds the grading program, otherwise the folder of brinst's own executable. The
+// DOS prefix of the file names there ("" for the current folder, else the folder and
+// a backslash) and the folder as the messages show it ("C:\USR\LOCAL\BIN").
+struct SuiteFolderRec {
+  std::string Prefix;
+  std::string Shown;
+};
+SuiteFolderRec SuiteFolder();
+
+// Where brinst's own executable lies, in DOS form: the host's answer, unless a test
+// points this elsewhere.
+extern std::string (*OwnProgramFolder)();
+
+// The size of the file in bytes, -1 when it cannot be opened; 0 for a file that is
+// not a regular one (a FIFO or a device, which is never opened).
 int32_t FileSizeOf(const std::string& name);
 
 enum class PatchResult { kWritten, kNotFound, kShortOfMemory };
@@ -73,7 +90,8 @@ bool PatchFile(const std::string& name, int32_t start, const std::string& patter
                const std::string& replacement);
 
 // The offset of the first occurrence of pattern in the count bytes, or -1.
-// Boyer-Moore with the bad-character rule.
+// Boyer-Moore with the bad-character rule, each new alignment found by a scan for
+// the pattern's last byte.
 long FindPattern(const uint8_t* buffer, std::size_t count, const std::string& pattern);
 
 // The six files of the suite, in the order they are recorded.

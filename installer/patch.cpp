@@ -7,10 +7,12 @@
 #include "console/frame.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/text.h"
 #include "installer/installer.h"
 #include "platform/dos_file.h"
 #include "platform/file_replace.h"
 #include "platform/platform.h"
+#include "platform/program_folder.h"
 
 namespace installer {
 
@@ -19,16 +21,28 @@ using console::ConfigBlock;
 const char* const kInstallFiles[6] = {"BRAX.EXE",   "BRCHECK.EXE", "BRROSTER.EXE",
                                       "BRINST.EXE", "BRAXO.EXE",   "MOX.EXE"};
 
+std::string (*OwnProgramFolder)() = platform::OwnProgramFolder;
+
 namespace {
 
 constexpr int32_t kChunkSize = 32768;
 
 const char kMoxPattern[] = "\x55\xAA\x55\xAA\x55\xAA\x55\xAA";
 
+// Another installer recording in the same folder is waited for this long.
+constexpr int kLockWaitSteps = 500;
+constexpr unsigned kLockWaitStepMs = 20;
+
 // An I/O error on a file that could be opened ends the program with the run-time's
-// report.
-void Check(int ioResult) {
-  if (ioResult != platform::kIoOk) console::RunTimeError(ioResult);
+// report, after a line that names the file and the host's reason.
+// The lock on the suite's folder, held while recording.
+platform::FolderLock SuiteLock;
+
+[[noreturn]] void FileTrouble(int ioResult, const std::string& trouble) {
+  platform::UnlockFolder(SuiteLock);
+  console::ConsoleWriteLine();
+  if (!trouble.empty()) console::ConsoleWriteLine(trouble);
+  console::RunTimeError(ioResult);
 }
 
 // The search key: the head of our own block, so the executable holds the text once.
@@ -58,24 +72,26 @@ std::string MoxColors() {
   return colors;
 }
 
-void RecordSuiteFile(const std::string& name, int32_t size, int row) {
+// True when the file was recorded.
+bool RecordSuiteFile(const std::string& path, const std::string& name, int32_t size, int row) {
   uint8_t plain = ConfigBlock.PlainAttr;
   console::WriteAt(name + " now being searched.           ", row, 18, console::WithBlink(plain));
   int32_t start = size > kChunkSize ? size / 2 : 0;
-  switch (PatchFileResult(name, start, SuiteMarker(), NewBody())) {
+  switch (PatchFileResult(path, start, SuiteMarker(), NewBody())) {
     case PatchResult::kWritten:
       console::WriteAt(name + " successfully reconfigured     ", row, 18, plain);
-      break;
+      return true;
     case PatchResult::kNotFound:
       console::WriteAt("Can't reconfigure " + name + ".  Not Version 3.16", row, 18, plain);
-      break;
+      return false;
     case PatchResult::kShortOfMemory:
       console::WriteAt(name + " not searched: too little memory.", row, 18, plain);
-      break;
+      return false;
   }
+  return false;
 }
 
-void RecolorForeignFile(const std::string& name, int row) {
+void RecolorForeignFile(const std::string& path, const std::string& name, int row) {
   uint8_t plain = ConfigBlock.PlainAttr;
   char answer = ' ';
   for (;;) {
@@ -87,7 +103,7 @@ void RecolorForeignFile(const std::string& name, int row) {
   }
   if (answer == 'N' || answer == 'n') return;
   console::WriteAt("Searching " + name + ".  (This is harder)", row, 18, console::WithBlink(plain));
-  PatchResult result = PatchFileResult(name, 0, std::string(kMoxPattern, 8), MoxColors());
+  PatchResult result = PatchFileResult(path, 0, std::string(kMoxPattern, 8), MoxColors());
   switch (result) {
     case PatchResult::kWritten:
       console::WriteAt("I THINK I found the right place in " + name, row, 18, plain);
@@ -114,6 +130,14 @@ long FindPattern(const uint8_t* buffer, std::size_t count, const std::string& pa
   std::size_t point = m - 1;  // the buffer byte under the pattern's position j
   std::size_t j = m;
   while (point < count) {
+    if (j == m) {
+      // No occurrence can end before the next byte that equals the pattern's last
+      // one: go straight there (the library's scan is many times faster than stepping
+      // by the shifts, and finds the same occurrence).
+      const void* next = std::memchr(buffer + point, p[m - 1], count - point);
+      if (!next) return -1;
+      point = static_cast<std::size_t>(static_cast<const uint8_t*>(next) - buffer);
+    }
     uint8_t c = buffer[point];
     if (c == p[j - 1]) {
       if (j == 1) return static_cast<long>(point);
@@ -129,15 +153,17 @@ long FindPattern(const uint8_t* buffer, std::size_t count, const std::string& pa
 }
 
 int32_t FileSizeOf(const std::string& name) {
-  platform::DosFile file;
-  if (file.OpenRead(name) != platform::kIoOk) return -1;
   uint64_t size = 0;
-  int rc = file.Size(size);
-  file.Close();
-  if (rc != platform::kIoOk) return -1;
+  if (platform::ProgramFileSize(name, size) != platform::kIoOk) return -1;
   return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(size);
 }
 
+// The file is read once, from its start to its end: the bytes before `start` go
+// straight into the patched copy, and from `start` on each chunk is searched as it
+// passes into the copy; the rest follows once the pattern is found. A chunk keeps the last m + n bytes of the one before in its
+// buffer rather than reading them again, so the chunks, and the occurrence found,
+// are those of a search that reads each chunk anew. The copy replaces the file only
+// when the pattern was found.
 PatchResult PatchFileResult(const std::string& name, int32_t start, const std::string& pattern,
                             const std::string& replacement) {
   platform::Platform& host = platform::Current();
@@ -155,40 +181,44 @@ PatchResult PatchFileResult(const std::string& name, int32_t start, const std::s
   // Each chunk overlaps the one before by m + n bytes; a buffer that holds no more
   // than that would never move on, so the file is not searched at all.
   if (!last && chunk <= m + n) return PatchResult::kShortOfMemory;
+  auto* buffer = static_cast<uint8_t*>(host.Allocate(static_cast<std::size_t>(chunk)));
+  if (!buffer && chunk > 0) return PatchResult::kShortOfMemory;
+
+  platform::PatchedCopy copy;
+  auto check = [&](int rc) {
+    if (rc == platform::kIoOk) return;
+    platform::AbandonPatchedCopy(copy);
+    host.Release(buffer, static_cast<std::size_t>(chunk));
+    FileTrouble(rc, copy.trouble);
+  };
+  check(platform::BeginPatchedCopy(name, copy));
 
   bool written = false;
   int32_t readPos = start;
+  std::size_t kept = 0;  // bytes at the buffer's head carried over from the chunk before
   do {
-    auto* buffer = static_cast<uint8_t*>(host.Allocate(static_cast<std::size_t>(chunk)));
-    if (!buffer && chunk > 0) return PatchResult::kShortOfMemory;
-    platform::DosFile file;
-    Check(file.OpenRead(name));
-    Check(file.Seek(static_cast<uint64_t>(readPos)));
-    std::size_t count = 0;
-    int readResult = file.Read(buffer, static_cast<std::size_t>(chunk), count);
-    file.Close();
-    if (readResult != platform::kIoOk) {
-      host.Release(buffer, static_cast<std::size_t>(chunk));
-      console::RunTimeError(readResult);
-    }
+    std::size_t got = 0;
+    check(platform::ReadThrough(copy, static_cast<uint64_t>(readPos) + kept, buffer + kept,
+                                static_cast<std::size_t>(chunk) - kept, got));
+    std::size_t count = kept + got;
     if (count < static_cast<std::size_t>(chunk)) last = true;
 
     long found = FindPattern(buffer, count, pattern);
     if (found >= 0) {
       uint64_t at = static_cast<uint64_t>(readPos) + static_cast<uint64_t>(found) +
                     static_cast<uint64_t>(m);
-      int rc = platform::ReplaceFileBytes(name, at, replacement.data(), replacement.size());
-      if (rc != platform::kIoOk) {
-        host.Release(buffer, static_cast<std::size_t>(chunk));
-        console::RunTimeError(rc);
-      }
+      check(platform::CopyRest(copy));
+      check(platform::FinishPatchedCopy(copy, at, replacement.data(), replacement.size()));
       written = true;
       last = true;
     } else if (!last) {
+      kept = static_cast<std::size_t>(m + n);
+      std::memmove(buffer, buffer + chunk - m - n, kept);
       readPos += chunk - m - n;
     }
-    host.Release(buffer, static_cast<std::size_t>(chunk));
   } while (!last);
+  if (!written) platform::AbandonPatchedCopy(copy);
+  host.Release(buffer, static_cast<std::size_t>(chunk));
   return written ? PatchResult::kWritten : PatchResult::kNotFound;
 }
 
@@ -197,24 +227,74 @@ bool PatchFile(const std::string& name, int32_t start, const std::string& patter
   return PatchFileResult(name, start, pattern, replacement) == PatchResult::kWritten;
 }
 
+SuiteFolderRec SuiteFolder() {
+  if (platform::IsRegularFileName(kInstallFiles[0])) return {"", console::CurrentDirText()};
+  std::string own = OwnProgramFolder();
+  if (own.empty()) return {"", console::CurrentDirText()};
+  std::string prefix = own.back() == '\\' ? own : own + "\\";
+  return {prefix, console::UpperStr(own)};
+}
+
+namespace {
+
+// Waits, within a bound, for another installer recording in the folder to finish.
+// False when it is still at work; the lock is then not ours.
+bool LockSuiteFolder(const SuiteFolderRec& folder, platform::FolderLock& lock) {
+  platform::Platform& host = platform::Current();
+  for (int step = 0;; ++step) {
+    switch (platform::TryLockFolder(folder.Prefix, lock)) {
+      case platform::LockResult::kHeld:
+        console::WriteCentred("", 19, ConfigBlock.PlainAttr, 60);
+        // Copies that a killed run left beside the programs are no one's now.
+        platform::RemoveStaleCopies(folder.Prefix);
+        return true;
+      case platform::LockResult::kNoLockFile:
+        return true;  // nothing can be written in such a folder, so no one else writes
+      case platform::LockResult::kBusy:
+        break;
+    }
+    if (step == kLockWaitSteps) return false;
+    if (step == 0)
+      console::WriteCentred("Another BRINST is recording here.  Waiting ...", 19,
+                            console::WithBlink(ConfigBlock.PlainAttr), 60);
+    host.Delay(kLockWaitStepMs);
+  }
+}
+
+}  // namespace
+
 void WriteChanges() {
   uint8_t plain = ConfigBlock.PlainAttr;
+  int exitCode = 0;
   if (Installer.KeepChanges) {
     for (int row = 5; row <= 21; ++row) console::WriteCentred("", row, plain, 60);
-    int row = 7;
-    for (const char* file : kInstallFiles) {
-      std::string name = file;
-      int32_t size = FileSizeOf(name);
-      if (size < 0) {
-        if (name.rfind("BR", 0) == 0 && name != "BRAXO.EXE")
-          console::WriteAt(name + " not on " + console::CurrentDirText() + " --Can't find it.", row,
-                           18, plain);
-      } else if (name.find("BR") != std::string::npos) {
-        RecordSuiteFile(name, size, row);
-      } else {
-        RecolorForeignFile(name, row);
+    SuiteFolderRec folder = SuiteFolder();
+    platform::FolderLock& lock = SuiteLock;
+    if (!LockSuiteFolder(folder, lock)) {
+      for (int row = 5; row <= 21; ++row) console::WriteCentred("", row, plain, 60);
+      console::WriteCentred("Another BRINST is still recording in this folder.", 9, plain, 60);
+      console::WriteCentred("Reconfiguration NOT written to the files", 11, ConfigBlock.EmphAttr,
+                            60);
+      exitCode = 1;
+    } else {
+      int row = 7;
+      for (int index = 0; index < 6; ++index) {
+        std::string name = kInstallFiles[index];
+        std::string path = folder.Prefix + name;
+        bool ofTheFour = index < 4;
+        int32_t size = FileSizeOf(path);
+        if (size < 0) {
+          if (name.rfind("BR", 0) == 0 && name != "BRAXO.EXE")
+            console::WriteAt(name + " not on " + folder.Shown + " --Can't find it.", row, 18, plain);
+          if (ofTheFour) exitCode = 1;
+        } else if (name.find("BR") != std::string::npos) {
+          if (!RecordSuiteFile(path, name, size, row) && ofTheFour) exitCode = 1;
+        } else {
+          RecolorForeignFile(path, name, row);
+        }
+        row += 2;
       }
-      row += 2;
+      platform::UnlockFolder(lock);
     }
   } else {
     InstallerBackdrop();
@@ -224,7 +304,7 @@ void WriteChanges() {
   }
   console::WriteCentred("That's it.", 21, plain, 60);
   console::RestoreDosScreen();
-  console::EndProgram(0);
+  console::EndProgram(exitCode);
 }
 
 }  // namespace installer

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# End to end: brinst in a real terminal records new colours and a printer code in
-# copies of the built executables, which then start in those colours; a killed
-# recording leaves every executable either unchanged or fully patched.
+# End to end: brinst in a real terminal, started from another folder, records new
+# colours and a printer code in the copies of the built executables beside it, which
+# then start in those colours; programs it may not write end the run with the reason
+# and a non-zero exit code; a killed recording, alone or beside a second one, leaves
+# every executable either unchanged or fully patched.
 #
 # e2e_brinst.sh BIN_DIR PROGRAM...
 set -euo pipefail
@@ -39,10 +41,11 @@ print(data[at + 7:at + 93].hex())
 EOF
 }
 
-# --- 1. Record colours and a code -----------------------------------------------------
+# --- 1. Record colours and a code, started from a folder without the suite ------------
 folder=$work/s
 fill_folder "$folder" brcheck
-start_pane rec "$folder" "$(with_status "$work/rc.rec" ./brinst)"
+mkdir -p "$work/elsewhere"
+start_pane rec "$work/elsewhere" "$(with_status "$work/rc.rec" "$folder/brinst")"
 wait_for rec "Main Menu"
 wait_for rec "Printer Control Symbols"
 keys rec S
@@ -60,7 +63,8 @@ keys rec R
 wait_for rec "That's it."
 screen=$(screen_of rec)
 status=$(wait_status "$work/rc.rec")
-[ "$status" = 0 ] || fail "brinst ended with $status"
+# brcheck was not there to be recorded.
+[ "$status" = 1 ] || fail "brinst ended with $status, not 1, with a program missing"
 for p in "${programs[@]}"; do
   [ "$p" = brcheck ] && continue
   dos=$(echo "$p" | tr a-z A-Z).EXE
@@ -152,7 +156,7 @@ for delay in 0 0.002 0.004 0.005 0.006 0.007 0.008 0.009 0.01 0.011 0.012 0.013 
   wait_dead k
   T kill-window -t k
   # A copy left beside a file shows that the kill came while that file was written.
-  if compgen -G "$kill_dir/.*.brinst-new" >/dev/null; then midwrite=$((midwrite + 1)); fi
+  if compgen -G "$kill_dir/.*.brinst-*" >/dev/null; then midwrite=$((midwrite + 1)); fi
   states=""
   for p in "${programs[@]}"; do
     if cmp -s "$kill_dir/$p" "$(source_of "$p")"; then
@@ -177,3 +181,128 @@ for delay in 0 0.002 0.004 0.005 0.006 0.007 0.008 0.009 0.01 0.011 0.012 0.013 
 done
 echo "killed runs: $unchanged unchanged, $mixed part-way, $patched complete," \
   "$midwrite of them while a file was being written: ok"
+
+# --- 4. Programs that may not be written -------------------------------------------------
+# As an unprivileged user on a suite that root installed, and where the host allows it
+# on a read-only mount. Either way the file and the reason come before the run-time
+# report, the exit code is that report's, and nothing changes.
+record_colour() { # PANE: one colour changed, then R
+  wait_for "$1" "Main Menu"
+  keys "$1" S
+  keys "$1" F4
+  keys "$1" Escape
+  wait_for "$1" "Or you can:"
+  keys "$1" R
+}
+locked=$work/locked
+fill_folder "$locked"
+chmod 755 "$work" "$locked"
+unwritable_case() { # NAME REASON COMMAND...
+  local name=$1 reason=$2
+  shift 2
+  start_pane "$name" "$locked" "$(with_status "$work/rc.$name" "$(printf '%q ' "$@")")"
+  record_colour "$name"
+  local status
+  status=$(wait_status "$work/rc.$name")
+  local screen
+  screen=$(screen_of "$name")
+  grep -qF "Can't write $locked/brax: $reason" <<<"$screen" ||
+    fail "$name: no line naming the file and the reason"
+  grep -qF "Runtime error 5" <<<"$screen" || fail "$name: no run-time error report"
+  [ "$(grep -nF "Can't write" <<<"$screen" | cut -d: -f1)" -lt \
+    "$(grep -nF "Runtime error 5" <<<"$screen" | cut -d: -f1)" ] ||
+    fail "$name: the reason does not come first"
+  [ "$status" = 5 ] || fail "$name: brinst ended with $status, not 5"
+  for p in "${programs[@]}"; do
+    cmp -s "$locked/$p" "$(source_of "$p")" || fail "$name: $p was changed"
+  done
+  ! compgen -G "$locked/.*.brinst-*" >/dev/null || fail "$name: a copy was left behind"
+  echo "$name: ok"
+}
+as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+if "${as_nobody[@]}" true 2>/dev/null; then
+  unwritable_case nobody "Permission denied" "${as_nobody[@]}" ./brinst
+else
+  echo "unprivileged user: setpriv cannot change the user here, not tried"
+fi
+if unshare -m sh -c "mount --bind '$locked' '$locked' && mount -o remount,ro,bind '$locked'" \
+  2>/dev/null; then
+  unwritable_case readonly "Read-only file system" unshare -m sh -c \
+    "mount --bind '$locked' '$locked' && mount -o remount,ro,bind '$locked' && cd '$locked' && exec ./brinst"
+else
+  echo "read-only mount: not allowed here, not tried"
+fi
+
+# --- 5. Two installers at once, one of them killed --------------------------------------
+# The second waits for the first (or the first for it); whichever is killed, every
+# program is one whole recording or the other and still starts, and the survivor
+# reports each program recorded.
+refB=$work/refB
+fill_folder "$refB"
+start_pane refb "$refB" "exec ./brinst"
+wait_for refb "Main Menu"
+keys refb S
+keys refb F3         # Plain text: green (2) -> blue (1)
+keys refb Escape
+keys refb R
+wait_for refb "That's it."
+both_states=""
+# R goes to A first: killing A hits the one that records first (at a time after the
+# keys), killing B the one that waits and then records over A's programs (at a time
+# after A ended).
+for run in "A 0" "A 0.003" "A 0.01" "A 0.03" "B 0" "B 0.01" "B 0.02" "B 0.04"; do
+  read -r victim delay <<<"$run"
+  survivor=$([ "$victim" = A ] && echo B || echo A)
+  pair=$work/pair
+  fill_folder "$pair"
+  rm -f "$work/rc.A" "$work/rc.B"
+  start_pane A "$pair" "$(with_status "$work/rc.A" ./brinst)"
+  start_pane B "$pair" "$(with_status "$work/rc.B" ./brinst)"
+  for w in A B; do wait_for "$w" "Main Menu"; keys "$w" S; done
+  keys A F4
+  keys B F3
+  for w in A B; do keys "$w" Escape; wait_for "$w" "Or you can:"; done
+  # The victim's own process, not the shell that writes its status.
+  pid=$(pgrep -P "$(T display -p -t "$victim" '#{pane_pid}')" brinst)
+  T send-keys -t A R \; send-keys -t B R
+  [ "$victim" = A ] || wait_status "$work/rc.A" >/dev/null
+  sleep "$delay"
+  kill -KILL "$pid" 2>/dev/null || true
+  status=$(wait_status "$work/rc.$survivor")
+  screen=$(screen_of "$survivor")
+  [ "$status" = 0 ] || fail "the surviving installer ended with $status after a kill at ${delay}s"
+  for p in "${programs[@]}"; do
+    dos=$(echo "$p" | tr a-z A-Z).EXE
+    grep -qF "$dos successfully reconfigured" <<<"$screen" ||
+      fail "the survivor did not record $dos after a kill at ${delay}s"
+  done
+  T kill-window -t A
+  T kill-window -t B
+  states=""
+  for p in "${programs[@]}"; do
+    if cmp -s "$pair/$p" "$ref/$p"; then
+      states+="A"
+    elif cmp -s "$pair/$p" "$refB/$p"; then
+      states+="B"
+    elif cmp -s "$pair/$p" "$(source_of "$p")"; then
+      states+="-"
+    else
+      fail "after two installers and a kill of $victim at ${delay}s $p is no whole recording"
+    fi
+    block_of "$pair/$p" >/dev/null || fail "$p lost its block"
+    "$pair/$p" --version >/dev/null || fail "$p no longer starts after a kill at ${delay}s"
+  done
+  # The survivor recorded every program after the victim or before it, so none is
+  # left as it was.
+  [[ $states != *-* ]] || fail "a program is unchanged although $survivor recorded it"
+  both_states+=" $victim:$states"
+done
+echo "two installers, one killed: who was killed and what each program holds (A, B):" \
+  "$both_states: ok"
+# The next run that records removes what a killed run left beside the programs.
+[ -e "$pair/.brax.brinst-Kd8e2x" ] || cp "$pair/brax" "$pair/.brax.brinst-Kd8e2x"
+start_pane tidy "$pair" "$(with_status "$work/rc.tidy" ./brinst)"
+record_colour tidy
+[ "$(wait_status "$work/rc.tidy")" = 0 ] || fail "the tidying run did not end with 0"
+! compgen -G "$pair/.*.brinst-*" >/dev/null || fail "copies of killed runs are still there"
+echo "copies of killed runs removed: ok"

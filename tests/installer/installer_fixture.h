@@ -14,6 +14,7 @@
 #include "console/frame.h"
 #include "installer/installer.h"
 #include "platform/fake_platform.h"
+#include "platform/program_folder.h"
 
 class InstallerTest : public ::testing::Test {
  protected:
@@ -29,6 +30,9 @@ class InstallerTest : public ::testing::Test {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     std::filesystem::current_path(folder_);
+    // brinst's own folder is the test's folder too, unless a test moves it.
+    OwnFolder() = DosForm(folder_);
+    installer::OwnProgramFolder = [] { return OwnFolder(); };
   }
   void TearDown() override {
     std::filesystem::current_path(home_);
@@ -36,6 +40,19 @@ class InstallerTest : public ::testing::Test {
     console::ResetConsoleState();
     installer::ResetInstallerState();
     platform::SetCurrent(nullptr);
+    installer::OwnProgramFolder = platform::OwnProgramFolder;
+  }
+
+  // What the installer takes for the folder of its own executable, in DOS form.
+  static std::string& OwnFolder() {
+    static std::string folder;
+    return folder;
+  }
+  // "C:\tmp\bi1" for /tmp/bi1.
+  static std::string DosForm(const std::filesystem::path& path) {
+    std::string out = "C:";
+    for (char c : path.string()) out += c == '/' ? '\\' : c;
+    return out;
   }
 
   // The marker, taken from our own block as the installer takes it.

@@ -161,7 +161,7 @@ TEST_F(MenusTest, MonochromeScreenHasNoColourMenuAndRecordsTheLoadedColours) {
   fake.PressExtended(scan::kDown);
   fake.PressExtended(scan::kDown);     // CondStart, "15"
   fake.TypeText("2\r\x1bR");           // "215"
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), 1);                 // three of the four programs are missing
   EXPECT_EQ(fake.BellCount(), 1u);
   std::string body = BodyAt("BRAX.EXE", 1000);
   EXPECT_EQ(body.substr(0, 5), std::string("\x02\x07\x60\x06\x87", 5));  // not the mono set
@@ -289,7 +289,7 @@ TEST_F(MenusTest, RecordingPatchesTheSuiteFilesAndReportsEachOnItsRow) {
   fake.TypeText("\x1b" "P");
   fake.PressExtended(scan::kEnd);
   fake.TypeText(",9\r\x1b" "R");  // EliteStart 27,77,9
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), 1);  // BRCHECK.EXE missing, BRROSTER.EXE without a block
 
   console::ConfigRecord expected = console::ShippedConfig();
   expected.PlainAttr = 3;
@@ -324,7 +324,7 @@ TEST_F(MenusTest, TheForeignProgramIsRecoloredOnlyWhenAskedTo) {
     fake.TypeText("\x1b" "R" "q");
     fake.PressKey(platform::Key{false, static_cast<uint8_t>(answer)});
     std::size_t bells = fake.BellCount();
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), 1);  // none of the four programs is there
     EXPECT_EQ(fake.BellCount(), bells + 1);  // q beeps
     if (answer == 'y') {
       EXPECT_EQ(ReadFile("MOX.EXE").substr(608, 4), std::string("\x12\x60\x60\x01", 4));
@@ -340,7 +340,7 @@ TEST_F(MenusTest, TheForeignProgramIsRecoloredOnlyWhenAskedTo) {
   fake.TypeText("S");
   F(1);
   fake.TypeText("\x1bRY");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), 1);
   EXPECT_EQ(RowText(17).find("Can't find the right place in MOX.EXE"), 17u);
 }
 

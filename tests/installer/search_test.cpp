@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "installer/installer.h"
@@ -55,21 +56,31 @@ class PatchFileTest : public InstallerTest {
 
 TEST_F(PatchFileTest, FindsTheMarkerWhereverTheChunksMeet) {
   // Around the end of the first chunk and of the second one (which starts m + n bytes
-  // before the first one ends) every position is found, split markers included.
-  const std::size_t size = 100000;
-  const std::size_t secondEnd = 32768 + (32768 - 93);
-  std::vector<std::size_t> positions;
-  for (std::size_t at = 32768 - 100; at <= 32768 + 10; ++at) positions.push_back(at);
-  for (std::size_t at = secondEnd - 100; at <= secondEnd + 10; ++at) positions.push_back(at);
-  for (std::size_t at : positions) {
-    std::string before = Filler(size, Marker(), at);
-    WriteFile("BRAX.EXE", before);
-    ASSERT_TRUE(PatchFile("BRAX.EXE", 0, Marker(), body_)) << "marker at " << at;
-    std::string after = ReadFile("BRAX.EXE");
-    std::string expected = before;
-    expected.replace(at + 7, 86, body_);
-    ASSERT_EQ(after, expected) << "marker at " << at;
+  // before the first one ends) every position is found, split markers included; from
+  // the start and from the middle of a file larger than the blocks it is copied in,
+  // and with the copy made by the kernel or block by block.
+  const std::size_t size = 300000;
+  for (bool kernel : {true, false}) {
+    platform::KernelCopy = kernel;
+    for (std::size_t start : {std::size_t{0}, size / 2}) {
+      const std::size_t firstEnd = start + 32768;
+      const std::size_t secondEnd = firstEnd + (32768 - 93);
+      std::vector<std::size_t> positions;
+      for (std::size_t at = firstEnd - 100; at <= firstEnd + 10; ++at) positions.push_back(at);
+      for (std::size_t at = secondEnd - 100; at <= secondEnd + 10; ++at) positions.push_back(at);
+      for (std::size_t at : positions) {
+        SCOPED_TRACE("kernel copy " + std::to_string(kernel) + ", start " + std::to_string(start) +
+                     ", marker at " + std::to_string(at));
+        std::string before = Filler(size, Marker(), at);
+        WriteFile("BRAX.EXE", before);
+        ASSERT_TRUE(PatchFile("BRAX.EXE", static_cast<int32_t>(start), Marker(), body_));
+        std::string expected = before;
+        expected.replace(at + 7, 86, body_);
+        ASSERT_EQ(ReadFile("BRAX.EXE"), expected);
+      }
+    }
   }
+  platform::KernelCopy = true;
 }
 
 TEST_F(PatchFileTest, PatchesOnlyTheFirstOccurrenceAtOrAfterStart) {
@@ -150,16 +161,88 @@ TEST_F(PatchFileTest, AFileTheUserMayNotWriteEndsWithTheRunTimeReport) {
     EXPECT_EQ(e.code, 5);
   }
   EXPECT_NE(fake.ScreenText().find("Runtime error 5"), std::string::npos);
+  EXPECT_NE(fake.ScreenText().find("Can't write " + (folder_ / "BRAX.EXE").string() +
+                                   ": Permission denied"),
+            std::string::npos);
   EXPECT_EQ(ReadFile("BRAX.EXE"), before);
 }
 
-TEST_F(PatchFileTest, ReplaceFileBytesStartsAfreshOverAStaleCopy) {
+TEST_F(PatchFileTest, EachPatchWritesACopyOfItsOwnAndLeavesOtherCopiesAlone) {
+  // Copies that other runs are writing beside the same file, under the name of an
+  // earlier version and under a unique one.
   WriteFile("brax", "0123456789");
-  std::string stale = platform::ReplacementCopyPath((folder_ / "brax").string());
-  WriteFile(stale, "left by a run that was killed");
+  WriteFile(".brax.brinst-new", "another run's copy");
+  WriteFile(".brax.brinst-Ab12Cd", "a third run's copy");
   ASSERT_EQ(platform::ReplaceFileBytes("brax", 8, "abcd", 4), platform::kIoOk);
   EXPECT_EQ(ReadFile("brax"), "01234567abcd");
-  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_EQ(ReadFile(".brax.brinst-new"), "another run's copy");
+  EXPECT_EQ(ReadFile(".brax.brinst-Ab12Cd"), "a third run's copy");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);
+}
+
+// Bytes this process has read from files so far, or -1 where the host does not count.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  for (std::string key; io >> key;) {
+    long long value = 0;
+    io >> value;
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+TEST_F(PatchFileTest, ReadsEachByteOfTheFileOnce) {
+  // The block near the end of a large file: the search from the middle passes half
+  // the file, the copy all of it.
+  const std::size_t size = 4u << 20;
+  std::string before = Filler(size, Marker(), size - 5000);
+  std::string expected = before;
+  expected.replace(size - 5000 + 7, 86, body_);
+  if (BytesRead() < 0) GTEST_SKIP() << "the host does not count the bytes read";
+  for (bool kernel : {true, false}) {
+    SCOPED_TRACE(kernel ? "copied by the kernel" : "copied block by block");
+    platform::KernelCopy = kernel;
+    WriteFile("BRAX.EXE", before);
+    long long startCount = BytesRead();
+    ASSERT_TRUE(PatchFile("BRAX.EXE", static_cast<int32_t>(size / 2), Marker(), body_));
+    long long read = BytesRead() - startCount;
+    EXPECT_LT(read, static_cast<long long>(size + size / 20)) << "bytes read: " << read;
+    EXPECT_EQ(ReadFile("BRAX.EXE"), expected);
+  }
+  platform::KernelCopy = true;
+}
+
+// The screen's text as one line, so that a long line wrapped over rows reads whole.
+std::string Unwrapped(const std::string& screen) {
+  std::string out;
+  for (char c : screen)
+    if (c != '\n') out += c;
+  return out;
+}
+
+TEST_F(PatchFileTest, AWriteThatFailsNamesTheFileAndTheReasonBeforeTheReport) {
+  // A program whose name leaves no room for the copy's longer name: a write that
+  // fails even for root. Its search still finds the block; nothing is left beside it.
+  const std::string longName(250, 'b');
+  std::string before = Filler(1000, Marker(), 500);
+  WriteFile(longName, before);
+  fs::create_symlink(longName, "BRAX.EXE");
+  console::InitFrame();
+  try {
+    PatchFile("BRAX.EXE", 0, Marker(), body_);
+    FAIL() << "a failed write went on";
+  } catch (const platform::ProgramEnded& e) {
+    EXPECT_EQ(e.code, 101);
+  }
+  std::string screen = Unwrapped(fake.ScreenText());
+  EXPECT_NE(screen.find("Can't write " + (folder_ / longName).string() + ": File name too long"),
+            std::string::npos)
+      << fake.ScreenText();
+  EXPECT_NE(screen.find("Runtime error 101"), std::string::npos);
+  EXPECT_GT(screen.find("Runtime error 101"), screen.find("File name too long"));
+  EXPECT_EQ(ReadFile(longName), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+  EXPECT_EQ(fake.HeapInUse(), 0u);
 }
 
 }  // namespace

@@ -37,13 +37,16 @@ int DosFile::Open(const std::string& dosName, int mode) {
     case DosDevice::kNull: kind_ = Kind::kNull; return kIoOk;
     case DosDevice::kNone: break;
   }
-  int fd = ::open(HostPath(dosName).c_str(), mode | O_CLOEXEC, 0666);
-  if (fd < 0) return IoResultOf(errno, (mode & O_ACCMODE) != O_RDONLY);
+  // Opening for reading never waits: a FIFO without a writer would hold the open.
+  bool reading = (mode & O_ACCMODE) == O_RDONLY;
+  int fd = ::open(HostPath(dosName).c_str(), mode | O_CLOEXEC | (reading ? O_NONBLOCK : 0), 0666);
+  if (fd < 0) return IoResultOf(errno, !reading);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return kIoAccessDenied;
   }
+  if (reading) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   kind_ = Kind::kHost;
   return kIoOk;
@@ -141,7 +144,7 @@ bool SameFile(const std::string& dosName1, const std::string& dosName2) {
 
 bool FileStamp(const std::string& dosName, Clock& stamp) {
   stamp = Clock{};
-  int fd = ::open(HostPath(dosName).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(HostPath(dosName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/roster/roster_fixture.h"
+#include "tests/reader/twin_classes.h"
 
 namespace {
 
@@ -411,3 +412,55 @@ TEST_F(RosterTest, MissingPrinterLetsTheUserGiveUpOrFixIt) {
 }
 
 }  // namespace
+
+// One class written in code page 437 and in UTF-8, with and without a byte-order
+// mark, with tabs, lone carriage returns or CR LF: the same students, the same layout
+// screen and the same printed bytes as its code page 437 twin with CR LF.
+class RosterTwins : public RosterTest, public ::testing::WithParamInterface<twins::TwinClass> {
+ protected:
+  struct Seen {
+    std::string students, screen, printed;
+  };
+  Seen RunOn(const std::string& bytes) {
+    Restart();
+    roster::ResetRosterState();
+    WriteFile("CLASS.TXT", bytes);
+    Seen seen;
+    EXPECT_EQ(Run({"CLASS.TXT", "\"out.txt\""}, "2"), -1);  // the layout screen asks again
+    seen.screen = fake.ScreenText();
+    roster::ResetRosterState();
+    EXPECT_EQ(Run({"CLASS.TXT", "\"out.txt\""}, "2y"), 0);
+    seen.students = Roster.RosterTitle + "\n";
+    for (const auto& s : Roster.Students)
+      seen.students += s.LastName + "|" + s.FirstName + "|" + s.Class + "|" + s.Major + "|" +
+                       s.Grade + "|" + std::string(1, s.LWCode) + "\n";
+    seen.printed = ReadFile("out.txt");
+    return seen;
+  }
+};
+
+TEST_P(RosterTwins, ReadAndPrintAsTheirCodePageTwin) {
+  Seen expected = RunOn(twins::TwinClasses().front().bytes);
+  EXPECT_EQ(expected.students,
+            "Class:  Classe de fran\x87" "ais 1\xAB\n"
+            "M\x81ller|Jos\x82|92|BIOL|B+|1\n"
+            "Fran\x87ois, Jr.|Zo\x89|93|CHEM|A |2\n"
+            "\xA5\xA3\xA4" "ez|\x8F" "sa|94|HIST|C |1\n"
+            "\xE1" "ller|\x9A" "nal|95|MATH|B |2\n");
+  EXPECT_NE(expected.printed.find("M\x81ller, Jos\x82"), std::string::npos);
+  Seen seen = RunOn(GetParam().bytes);
+  EXPECT_EQ(seen.students, expected.students);
+  EXPECT_EQ(seen.screen, expected.screen);
+  EXPECT_EQ(seen.printed, expected.printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, RosterTwins, ::testing::ValuesIn(twins::TwinClasses()));
+
+TEST_F(RosterReading, ALineFeedAloneEndsTheFirstStudentsLine) {
+  // A first student without scores on a line of its own, in a file of bare line feeds:
+  // the next line's last name is no grade field.
+  Read("Ames, Ann, 92, BIOL\nBaker, Bob, 93, CHEM\n");
+  EXPECT_FALSE(Roster.HasGradeColumn);
+  ASSERT_EQ(Roster.StudentCount, 2);
+  EXPECT_EQ(Roster.Students[1].LastName, "Baker");
+}

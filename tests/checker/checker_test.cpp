@@ -350,7 +350,7 @@ class CheckerTwins : public CheckerTest, public ::testing::WithParamInterface<tw
 
 TEST_P(CheckerTwins, ListAsTheirCodePageTwin) {
   std::string expected = ListingOf(twins::TwinClasses().front().bytes);
-  EXPECT_NE(expected.find("Class in CLASS is Classe de fran\x87" "ais 1\xAB\n"
+  EXPECT_NE(expected.find("Class in CLASS is Fran\x87" "ais 1\xAB, classe\n"
                           "==>3 scores per student; Grades In; Levels In\n"),
             std::string::npos) << expected;
   EXPECT_NE(expected.find("==> 2: Fran\x87ois, Jr.[ # ]Zo\x89[ # ]93[ # ]CHEM[ # ]A[ # ]L2"),

@@ -426,7 +426,7 @@ TEST_P(TwinFiles, ReadAsTheirCodePageTwin) {
   }
   // What the reference holds, so that "alike" means read right.
   std::string expected = ReadFile(reference, ReaderRules::Grading());
-  EXPECT_NE(expected.find("title[Classe de fran\x87" "ais 1\xAB] students 4 tests 3 comments 4"),
+  EXPECT_NE(expected.find("title[Fran\x87" "ais 1\xAB, classe] students 4 tests 3 comments 4"),
             std::string::npos) << expected;
   EXPECT_NE(expected.find("Fran\x87ois, Jr.|Zo\x89|93|CHEM|A |50|70,1e+09,80,"), std::string::npos)
       << expected;

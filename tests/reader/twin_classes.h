@@ -29,7 +29,7 @@ inline std::vector<std::vector<std::string>> Students() {
 }
 
 inline std::string Render(const std::string& sep, const std::string& eol) {
-  std::string text = "* Classe de fran\x87" "ais 1\xAB" + eol;
+  std::string text = "* Fran\x87" "ais 1\xAB, classe" + eol;
   text += "@ Fields: last, first, year, major, grade, L/W, three tests" + eol;
   for (const auto& fields : Students()) {
     for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? sep : "") + fields[i];

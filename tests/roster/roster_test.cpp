@@ -442,7 +442,7 @@ class RosterTwins : public RosterTest, public ::testing::WithParamInterface<twin
 TEST_P(RosterTwins, ReadAndPrintAsTheirCodePageTwin) {
   Seen expected = RunOn(twins::TwinClasses().front().bytes);
   EXPECT_EQ(expected.students,
-            "Class:  Classe de fran\x87" "ais 1\xAB\n"
+            "Class:  Fran\x87" "ais 1\xAB, classe\n"
             "M\x81ller|Jos\x82|92|BIOL|B+|1\n"
             "Fran\x87ois, Jr.|Zo\x89|93|CHEM|A |2\n"
             "\xA5\xA3\xA4" "ez|\x8F" "sa|94|HIST|C |1\n"

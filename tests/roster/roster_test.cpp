@@ -464,3 +464,28 @@ TEST_F(RosterReading, ALineFeedAloneEndsTheFirstStudentsLine) {
   ASSERT_EQ(Roster.StudentCount, 2);
   EXPECT_EQ(Roster.Students[1].LastName, "Baker");
 }
+
+TEST_F(RosterTest, ANameTypedWithAccentsFindsItsUtf8HostFile) {
+  // The keyboard gives code page 437 letters; the host's names are UTF-8.
+  struct {
+    const char* hostName;  // UTF-8
+    const char* typed;     // code page 437
+  } cases[] = {
+      {"m\xC3\xBCller.txt", "m\x81ller.txt"},
+      {"M\xC3\x9CLLER.TXT", "m\x81ller.txt"},      // Ü on the host, ü typed
+      {"\xC3\xA9t\xC3\xA9", "\x90T\x82"},          // É typed for é
+      {"caf\xC3\xA9/notes", "caf\x82\\notes"},     // a folder too
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hostName);
+    Restart();
+    roster::ResetRosterState();
+    std::filesystem::create_directories(std::filesystem::path(c.hostName).parent_path().empty()
+                                            ? "."
+                                            : std::filesystem::path(c.hostName).parent_path());
+    WriteFile(c.hostName, MakeClass(2));
+    EXPECT_EQ(Run({}, std::string(c.typed) + "\r\x1b"), 0);
+    EXPECT_EQ(Roster.StudentCount, 2);
+    std::filesystem::remove(c.hostName);
+  }
+}

@@ -158,6 +158,13 @@ TEST_F(LintTest, CleanExamplesSayNothingAndFilesStayAsTheyWere) {
   }
 }
 
+TEST_F(LintTest, TheUtf8ExampleGetsItsNoteOnly) {
+  std::string path = std::string(BRAX_SOURCE_DIR) + "/examples/french-utf8.txt";
+  LintResult r = Run("--lint '" + path + "'");
+  EXPECT_EQ(r.out, path + ":1: note: read as UTF-8\n");
+  EXPECT_EQ(r.code, 0);
+}
+
 TEST_F(LintTest, UsageErrorsAndUnreadableFiles) {
   Write("shift", "Smith, John, 95, MATH, 88, 92, 75\nJones, Ann, 96, ENGL, 90, 80\nLee, Kim, 95\n");
   struct {

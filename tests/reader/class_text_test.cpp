@@ -106,6 +106,29 @@ TEST(DecodeTest, TheSettingComesFromTheEnvironment) {
   platform::SetCurrent(nullptr);
 }
 
+// The class files that came before UTF-8 was read (the examples and the fixtures of
+// the tests) reach the readers byte for byte as they stand.
+TEST(DecodeTest, EveryDosEraClassFileStaysByteForByte) {
+  const char* const files[] = {
+      "examples/biology.txt",          "examples/chemistry-halves.txt",
+      "examples/history30.txt",        "tests/checker/fixtures/big.txt",
+      "tests/checker/fixtures/bio.txt", "tests/roster/class30.txt",
+      "tests/reports/fixtures/elite.cls", "tests/reports/fixtures/lab12.cls",
+      "tests/reports/fixtures/quiz20.cls", "tests/reports/fixtures/weekly25.cls",
+      "tests/reliability/corpus/class/dosfile.txt", "tests/reliability/corpus/class/largest.txt",
+      "tests/reliability/corpus/class/plain.txt", "tests/fuzz/corpus/class1",
+      "tests/fuzz/corpus/class2",
+  };
+  for (const char* name : files) {
+    std::ifstream in(std::string(BRAX_SOURCE_DIR) + "/" + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ClassText t = DecodeClassText(raw, Encoding::kAuto);
+    EXPECT_EQ(t.Bytes, raw) << name;
+    EXPECT_FALSE(t.ReadAsUtf8 || t.ByteOrderMark || t.LoneReturns) << name;
+  }
+}
+
 // --- Files that are not regular files ---------------------------------------------
 
 class StreamTest : public ::testing::Test {

@@ -1,10 +1,15 @@
+#include <cstdio>
+#include <cstring>
+
 #include "checker/checker.h"
+#include "checker/lint.h"
 #include "platform/terminal/terminal_main.h"
 
 namespace {
 
 const char* const usage =
     "Usage: brcheck [CLASSFILE]\n"
+    "       brcheck --lint CLASSFILE...\n"
     "\n"
     "Lists a BRAX class file on the screen the way BRAX reads it: the title, the\n"
     "column layout taken from the first student, every student with every field\n"
@@ -19,6 +24,16 @@ const char* const usage =
     "leaves. brcheck prints nothing (BRAX_PRINTER plays no part) and no key of it\n"
     "needs Ctrl-Enter.\n"
     "\n"
+    "  --lint      reads each CLASSFILE as BRAX does, without a screen, and prints one\n"
+    "              line per finding, FILE:LINE: warning: TEXT (or note:), in UTF-8:\n"
+    "              a line with fewer or more fields than the first student's, which\n"
+    "              shifts every later field; a score that is no number (it reads as\n"
+    "              0); a class of more than two characters; a heading row; characters\n"
+    "              that code page 437 lacks (read as \"?\"); text cut at 80 characters;\n"
+    "              the limits at which BRAX stops (50 students, 27 scores, 60 comment\n"
+    "              lines). Notes (a file read as UTF-8, names cut to 13 characters)\n"
+    "              do not count. Exit code 0: no warning; 1: warnings; 2: a usage\n"
+    "              error or a file that cannot be read. No file is ever changed.\n"
     "  --          ends the options: the argument after it names the class file\n"
     "  --help      show this text and exit\n"
     "  --version   show the version and exit\n";
@@ -26,5 +41,24 @@ const char* const usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The diagnostics need no terminal: they are answered before it is touched.
+  bool lint = false, help = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (std::strcmp(argv[i], "--lint") == 0) lint = true;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "--version") == 0) help = true;
+  }
+  if (lint && !help) {
+    std::vector<std::string> args;
+    bool first = true;
+    for (int i = 1; i < argc; ++i) {
+      if (first && std::strcmp(argv[i], "--lint") == 0) {
+        first = false;
+        continue;
+      }
+      args.push_back(argv[i]);
+    }
+    return checker::RunLint(args, stdout, stderr);
+  }
   return platform::RunOnTerminal(argc, argv, {"brcheck", "3.16", usage}, checker::RunCheck);
 }

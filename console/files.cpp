@@ -3,15 +3,13 @@
 #include "console/text.h"
 #include "platform/dos_names.h"
 #include "platform/platform.h"
+#include "platform/whole_file.h"
 
 namespace console {
 
-bool FileExists(const std::string& name) {
-  platform::DosFile file;
-  if (file.OpenRead(name) != platform::kIoOk) return false;
-  file.Close();
-  return true;
-}
+// A pipe or a device is read whole here (within bounds), so that the search never
+// waits long and the reader gets the same bytes.
+bool FileExists(const std::string& name) { return platform::FileReadable(name); }
 
 std::string NextPathDir(std::string& list) {
   std::size_t end = list.find(';');

@@ -13,6 +13,7 @@ namespace grading {
 
 namespace {
 
+constexpr uint8_t kTab = 9;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kReturn = 13;
 
@@ -33,15 +34,11 @@ bool Starts(const std::string& field, const std::string& letters) {
   return !field.empty() && letters.find(field[0]) != std::string::npos;
 }
 
-int SourceRead(ReadBuffer& rb, uint8_t* dest, std::size_t count, std::size_t& got) {
-  if (rb.FromMemory) {
-    std::size_t left = rb.MemorySize - rb.MemoryPos;
-    got = std::min(count, left);
-    if (got) std::memcpy(dest, rb.Memory + rb.MemoryPos, got);
-    rb.MemoryPos += got;
-    return platform::kIoOk;
-  }
-  return rb.File.Read(dest, count, got);
+void SourceRead(ReadBuffer& rb, uint8_t* dest, std::size_t count, std::size_t& got) {
+  std::size_t left = rb.MemorySize - rb.MemoryPos;
+  got = std::min(count, left);
+  if (got) std::memcpy(dest, rb.Memory + rb.MemoryPos, got);
+  rb.MemoryPos += got;
 }
 
 // Obtains the block for a file of `size` bytes and reads the first block.
@@ -64,9 +61,20 @@ void ResetState(ReadBuffer& rb) {
   rb.Exhausted = false;
   rb.LineEnd = rb.EndedAtLineFeed = rb.MoreData = false;
   rb.StartInBuffer = rb.CommentsFollow = rb.HasTitleLine = false;
+  rb.BlockStart = rb.TokenStart = 0;
+  rb.TextCut = false;
+  rb.TooManyScoresAt = rb.TooManyCommentsAt = ReadBuffer::kNowhere;
 }
 
 uint8_t Current(const ReadBuffer& rb) { return rb.Block[rb.Pos]; }
+
+// Beyond 80 characters nothing more is stored.
+inline void Append(ReadBuffer& rb, std::string& field, uint8_t c) {
+  if (field.size() < kMaxFieldLength)
+    field += static_cast<char>(c);
+  else
+    rb.TextCut = true;
+}
 
 // Moves on one character; nothing moves past the end-of-data mark, and moving on
 // from the last byte of a block reads the next one.
@@ -106,16 +114,8 @@ void BackToStart(ReadBuffer& rb) {
     rb.Pos = 0;
     return;
   }
-  uint64_t size = 0;
-  if (rb.FromMemory) {
-    rb.MemoryPos = 0;
-    size = rb.MemorySize;
-  } else {
-    rb.File.Close();
-    if (rb.File.OpenRead(rb.FileName) != platform::kIoOk) CantDigest(rb);
-    if (rb.File.Size(size) != platform::kIoOk) CantDigest(rb);
-  }
-  rb.Remaining = size;
+  rb.MemoryPos = 0;
+  rb.Remaining = rb.MemorySize;
   rb.Exhausted = false;
   if (!Refill(rb)) CantDigest(rb);
 }
@@ -140,24 +140,33 @@ ReaderRules ReaderRules::Checker() {
 ReadBuffer::~ReadBuffer() { CloseReadBuffer(*this); }
 
 void OpenReadBuffer(ReadBuffer& rb, const std::string& fileName, const ReaderRules& rules) {
+  platform::ClassText text;
+  if (platform::ReadClassText(fileName, text) != platform::kIoOk) {
+    CloseReadBuffer(rb);
+    rb.Rules = rules;
+    rb.FileName = fileName;
+    CantDigest(rb);
+  }
+  OpenReadBufferText(rb, std::move(text), fileName, rules);
+}
+
+void OpenReadBufferText(ReadBuffer& rb, platform::ClassText text, const std::string& name,
+                        const ReaderRules& rules) {
   CloseReadBuffer(rb);
-  ResetState(rb);
-  rb.Rules = rules;
-  rb.FileName = fileName;
-  rb.FromMemory = false;
-  if (rb.File.OpenRead(fileName) != platform::kIoOk) CantDigest(rb);
-  uint64_t size = 0;
-  if (rb.File.Size(size) != platform::kIoOk) CantDigest(rb);
-  SetUpBlock(rb, size);
+  rb.Text = std::move(text);
+  OpenReadBufferMemory(rb, reinterpret_cast<const uint8_t*>(rb.Text.Bytes.data()),
+                       rb.Text.Bytes.size(), name, rules);
 }
 
 void OpenReadBufferMemory(ReadBuffer& rb, const uint8_t* data, std::size_t size,
                           const std::string& name, const ReaderRules& rules) {
-  CloseReadBuffer(rb);
+  if (data != reinterpret_cast<const uint8_t*>(rb.Text.Bytes.data())) {
+    CloseReadBuffer(rb);
+    rb.Text = platform::ClassText{};
+  }
   ResetState(rb);
   rb.Rules = rules;
   rb.FileName = name;
-  rb.FromMemory = true;
   rb.Memory = data;
   rb.MemorySize = data ? size : 0;
   rb.MemoryPos = 0;
@@ -165,12 +174,10 @@ void OpenReadBufferMemory(ReadBuffer& rb, const uint8_t* data, std::size_t size,
 }
 
 void CloseReadBuffer(ReadBuffer& rb) {
-  if (rb.File.IsOpen()) rb.File.Close();
   if (rb.Block) {
     platform::Current().Release(rb.Block, rb.BlockSize + kBlockSlack);
     rb.Block = nullptr;
   }
-  rb.FromMemory = false;
   rb.Memory = nullptr;
   rb.MemorySize = rb.MemoryPos = 0;
 }
@@ -185,9 +192,10 @@ bool Refill(ReadBuffer& rb) {
     rb.Exhausted = true;
   }
   std::size_t got = 0;
-  int rc = want ? SourceRead(rb, rb.Block, want, got) : platform::kIoOk;
+  rb.BlockStart = rb.MemoryPos;
+  if (want) SourceRead(rb, rb.Block, want, got);
   rb.Remaining -= got;
-  bool ok = rc == platform::kIoOk && got == want;
+  bool ok = got == want;
   if (!ok) rb.Exhausted = true;  // what came is all there is
   // A Ctrl-Z ends the data: nothing after it is read.
   if (const void* z = got ? std::memchr(rb.Block, kEndOfData, got) : nullptr) {
@@ -213,17 +221,19 @@ bool AtEndOfData(const ReadBuffer& rb) { return rb.Exhausted && rb.Pos == rb.Las
 std::string ReadToken(ReadBuffer& rb) {
   rb.LineEnd = false;
   rb.EndedAtLineFeed = false;
+  rb.TextCut = false;
   std::string field;
   bool quoted = false;
   for (;;) {
     uint8_t c = Current(rb);
     if (AtEndOfData(rb)) break;
     if (c == ' ' || c == kLineFeed || c == kReturn || c == ',' || c == '/' || c == ';' ||
-        c == '\\')
+        c == '\\' || c == kTab)
       Advance(rb);
     else
       break;
   }
+  rb.TokenStart = DataOffset(rb);
   bool done = false;
   while (!done && !AtEndOfData(rb)) {
     uint8_t c = Current(rb);
@@ -243,11 +253,12 @@ std::string ReadToken(ReadBuffer& rb) {
       case '/':
       case ';':
       case '\\':
+      case kTab:  // a tab separates as a comma does (a spreadsheet's export)
         if (!quoted) {
           done = true;
           break;
         }
-        if (field.size() < kMaxFieldLength) field += static_cast<char>(c);
+        Append(rb, field, c);
         break;
       case kLineFeed:
         rb.EndedAtLineFeed = true;
@@ -257,7 +268,7 @@ std::string ReadToken(ReadBuffer& rb) {
         done = true;
         break;
       default:
-        if (field.size() < kMaxFieldLength) field += static_cast<char>(c);
+        Append(rb, field, c);
         break;
     }
     if (!AtEndOfData(rb)) Advance(rb);
@@ -269,6 +280,7 @@ std::string ReadToken(ReadBuffer& rb) {
 std::string ReadLine(ReadBuffer& rb) {
   std::string line;
   bool remark = false;
+  rb.TextCut = false;
   for (;;) {
     if (AtEndOfData(rb)) break;
     std::size_t n = DataLeftInBlock(rb);
@@ -278,7 +290,12 @@ std::string ReadLine(ReadBuffer& rb) {
     if (!remark) {
       const auto* at = static_cast<const uint8_t*>(std::memchr(p, '@', seg));
       std::size_t take = at ? static_cast<std::size_t>(at - p) : seg;
-      take = std::min(take, kMaxFieldLength - line.size());
+      std::size_t room = kMaxFieldLength - line.size();
+      // Carriage returns at the end are removed, so only what stands before them counts.
+      std::size_t kept = take;
+      while (kept > room && p[kept - 1] == kReturn) --kept;
+      if (kept > room) rb.TextCut = true;
+      take = std::min(take, room);
       line.append(reinterpret_cast<const char*>(p), take);
       if (at) remark = true;
     }
@@ -297,12 +314,12 @@ std::string ReadLine(ReadBuffer& rb) {
   return line;
 }
 
-double ScoreValue(const std::string& field, bool& numeric) {
-  if (field.find_first_of("Xx") != std::string::npos) {
-    numeric = false;
-    return MissingMark;
-  }
-  numeric = true;
+namespace {
+
+// The number a score field spells once "!" and "+" are removed; false (and 0) when it
+// spells none.
+bool SpellsNumber(const std::string& field, double& value) {
+  value = 0;
   std::string t;
   for (char c : field)
     if (c != '!' && c != '+') t += c;
@@ -321,17 +338,36 @@ double ScoreValue(const std::string& field, bool& numeric) {
     ++i;
     frac = digits();
   }
-  if (whole == 0 && frac == 0) return 0;
+  if (whole == 0 && frac == 0) return false;
   if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
     ++i;
     if (i < t.size() && t[i] == '-') ++i;
-    if (digits() == 0) return 0;
+    if (digits() == 0) return false;
   }
-  if (i != t.size()) return 0;
-  double value = 0;
-  auto r = std::from_chars(t.data() + start, t.data() + t.size(), value);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(value)) return 0;
+  if (i != t.size()) return false;
+  double v = 0;
+  auto r = std::from_chars(t.data() + start, t.data() + t.size(), v);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+double ScoreValue(const std::string& field, bool& numeric) {
+  if (field.find_first_of("Xx") != std::string::npos) {
+    numeric = false;
+    return MissingMark;
+  }
+  numeric = true;
+  double value;
+  SpellsNumber(field, value);
   return value;
+}
+
+bool IsScoreText(const std::string& field) {
+  double value;
+  return field.find_first_of("Xx") != std::string::npos || SpellsNumber(field, value);
 }
 
 void CountingPass(ReadBuffer& rb, ClassData& cls) {
@@ -369,8 +405,13 @@ void CountingPass(ReadBuffer& rb, ClassData& cls) {
   int count = 0, droppable = 0;
   while (Starts(field, rules.ScoreLetters)) {
     ++count;
-    if (count > kMaxTests)
-      console::FatalError("More than " + std::to_string(kMaxTests) + " scores.", "Too Many.");
+    if (count > kMaxTests) {
+      if (rules.LimitsEndTheProgram)
+        console::FatalError("More than " + std::to_string(kMaxTests) + " scores.", "Too Many.");
+      rb.TooManyScoresAt = rb.TokenStart;
+      count = kMaxTests;
+      break;
+    }
     if (rules.KeepProtectedTests && field.find_first_of("!+") != std::string::npos)
       cls.ProtectedTests.set(static_cast<std::size_t>(count));
     else
@@ -451,6 +492,7 @@ void CommentsPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
   for (;;) {
     if (events) events->BeforeCommentLine();
     std::string line;
+    uint64_t lineStart = DataOffset(rb);
     if (restIsEmpty) {
       restIsEmpty = false;
     } else {
@@ -459,8 +501,13 @@ void CommentsPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
     }
     bool mark = HasEndMark(line);
     if (line != "@" && !mark) {
-      if (++cls.CommentCount > kMaxComments)
-        console::FatalError("Too Many Comments", rules.CommentLimitLine2);
+      if (cls.CommentCount + 1 > kMaxComments) {
+        if (rules.LimitsEndTheProgram)
+          console::FatalError("Too Many Comments", rules.CommentLimitLine2);
+        rb.TooManyCommentsAt = lineStart;
+        break;
+      }
+      ++cls.CommentCount;
       std::size_t start = line.find_first_not_of("\n\r");
       line = start == std::string::npos ? std::string() : line.substr(start);
       cls.Comments[static_cast<std::size_t>(cls.CommentCount)] = line;

@@ -28,7 +28,7 @@
 #include <string>
 
 #include "grading/class_data.h"
-#include "platform/dos_file.h"
+#include "platform/class_text.h"
 
 namespace grading {
 
@@ -56,6 +56,10 @@ struct ReaderRules {
   // kMaxStudents are counted and reported through ReadEvents, not stored).
   int StudentLimit = kMaxStudents;
   std::string CommentLimitLine2 = "Can't have more than 60";
+  // The 28th score and the 61st comment end the program. When not (the checker's
+  // diagnostics), the count of scores stops at the limit, the comments pass stops at
+  // the comment past it, and where that happened is kept in the buffer.
+  bool LimitsEndTheProgram = true;
   std::string MemoryLine2 = "Can you give me more RAM?";
 
   static ReaderRules Grading();
@@ -89,9 +93,9 @@ struct ReadBuffer {
 
   ReaderRules Rules;
   std::string FileName;  // for the "Can't digest " line
-  platform::DosFile File;
-  // A reader over bytes in memory instead of a file (tests, fuzzing, benchmarks).
-  bool FromMemory = false;
+  // The file's bytes as the readers take them (OpenReadBuffer reads the file whole).
+  platform::ClassText Text;
+  // The bytes the blocks are read from: Text, or bytes the caller holds.
   const uint8_t* Memory = nullptr;
   std::size_t MemorySize = 0;
   std::size_t MemoryPos = 0;
@@ -108,12 +112,24 @@ struct ReadBuffer {
   bool StartInBuffer = false; // the block still holds the start of the file
   bool CommentsFollow = false;   // a field holding "***" was read
   bool HasTitleLine = false;
+  // Where things are in the data, as offsets from its first byte (for diagnostics).
+  uint64_t BlockStart = 0;    // the offset of Block[0]
+  uint64_t TokenStart = 0;    // the first character of the last field (after separators)
+  bool TextCut = false;       // the last field or line lost characters past 80
+  static constexpr uint64_t kNowhere = ~uint64_t(0);
+  uint64_t TooManyScoresAt = kNowhere;    // the field of the 28th score
+  uint64_t TooManyCommentsAt = kNowhere;  // the line of the 61st comment
 };
 
 // Sets up the buffer over the named file and reads the first block; a failure ends
-// the program ("Can't digest " and the name, and the rules' memory line).
+// the program ("Can't digest " and the name, and the rules' memory line). The file
+// is read whole and decoded once (platform/class_text.h).
 void OpenReadBuffer(ReadBuffer& rb, const std::string& fileName, const ReaderRules& rules);
-// The same over bytes in memory, which must stay valid while the buffer is used.
+// The same over a class file's bytes already read and decoded (kept in rb.Text).
+void OpenReadBufferText(ReadBuffer& rb, platform::ClassText text, const std::string& name,
+                        const ReaderRules& rules);
+// The same over bytes in memory, taken as they are; they must stay valid while the
+// buffer is used.
 void OpenReadBufferMemory(ReadBuffer& rb, const uint8_t* data, std::size_t size,
                           const std::string& name, const ReaderRules& rules);
 void CloseReadBuffer(ReadBuffer& rb);
@@ -122,6 +138,8 @@ void CloseReadBuffer(ReadBuffer& rb);
 bool Refill(ReadBuffer& rb);
 // The current character is the end-of-data mark.
 bool AtEndOfData(const ReadBuffer& rb);
+// The offset of the current position from the first byte of the data.
+inline uint64_t DataOffset(const ReadBuffer& rb) { return rb.BlockStart + rb.Pos; }
 // The next field (untrimmed, at most 80 characters); sets LineEnd and MoreData.
 std::string ReadToken(ReadBuffer& rb);
 // The rest of the current line (at most 80 characters, "@" for a pure remark line).
@@ -140,5 +158,8 @@ void ReadClassBytes(const std::string& bytes, const std::string& name, ClassData
 // it spells after "!" and "+" are removed, 0 when it spells none. `numeric` tells
 // whether it was not a missing mark.
 double ScoreValue(const std::string& field, bool& numeric);
+// Whether a score field (trimmed) is a number, a missing mark ("X"), or a number with
+// "!" or "+" marks: anything else reads as 0.
+bool IsScoreText(const std::string& field);
 
 }  // namespace grading

@@ -58,12 +58,14 @@ int DosFile::Open(const std::string& dosName, int mode) {
     case DosDevice::kNull: kind_ = Kind::kNull; return kIoOk;
     case DosDevice::kNone: break;
   }
-  // An output file is opened without blocking: a FIFO with no reader or a device that
-  // is not ready answers at once instead of holding the program.
+  // Opening never waits: an output FIFO with no reader or a device that is not ready
+  // answers at once, and so does a FIFO opened for reading that has no writer yet.
   bool output = (mode & O_CREAT) != 0;
-  int fd = ::open(HostPath(dosName).c_str(), mode | O_CLOEXEC | (output ? O_NONBLOCK | O_NOCTTY : 0),
+  bool reading = (mode & O_ACCMODE) == O_RDONLY;
+  int fd = ::open(HostPath(dosName).c_str(),
+                  mode | O_CLOEXEC | (output ? O_NONBLOCK | O_NOCTTY : 0) | (reading ? O_NONBLOCK : 0),
                   0666);
-  if (fd < 0) return IoResultOf(errno, (mode & O_ACCMODE) != O_RDONLY);
+  if (fd < 0) return IoResultOf(errno, !reading);
   struct stat st;
   bool known = ::fstat(fd, &st) == 0;
   if (known && S_ISDIR(st.st_mode)) {
@@ -80,6 +82,7 @@ int DosFile::Open(const std::string& dosName, int mode) {
       IgnoreBrokenPipes();
     }
   }
+  if (reading) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   kind_ = Kind::kHost;
   return kIoOk;
@@ -197,7 +200,7 @@ bool SameFile(const std::string& dosName1, const std::string& dosName2) {
 
 bool FileStamp(const std::string& dosName, Clock& stamp) {
   stamp = Clock{};
-  int fd = ::open(HostPath(dosName).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(HostPath(dosName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0;

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/cp437.h"
+
 namespace platform {
 
 namespace {
@@ -22,11 +24,31 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// Capital and small letters match: those of ASCII, and in UTF-8 names the accented
+// letters of Latin-1 (À-Þ and à-þ), which code page 437 names carry into host names.
 bool SameCaseless(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) == UpperAscii(b[i])) continue;
+    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (i == 0 || static_cast<unsigned char>(a[i - 1]) != 0xC3 || a[i - 1] != b[i - 1]) return false;
+    auto lower = [](unsigned char c) {
+      return c >= 0x80 && c <= 0x9E && c != 0x97 ? static_cast<unsigned char>(c + 0x20) : c;
+    };
+    if (lower(x) != lower(y)) return false;
+  }
   return true;
+}
+
+// A part of a name in code page 437 (as typed at a prompt) in UTF-8, as the host's
+// names are written; empty when it is ASCII only.
+std::string Utf8Form(const std::string& part) {
+  bool high = false;
+  for (char c : part) high |= static_cast<unsigned char>(c) >= 0x80;
+  if (!high) return "";
+  std::string out;
+  for (char c : part) AppendCp437AsUtf8(static_cast<uint8_t>(c), out);
+  return out;
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -146,6 +168,10 @@ std::string HostPath(const std::string& dosName) {
       continue;
     }
     std::string match = FindCaseless(host, p, !last);
+    if (std::string utf8 = Utf8Form(p); match.empty() && !utf8.empty()) {
+      // "MüLLER.TXT" typed at a prompt finds the host's "müller.txt".
+      match = Exists(Join(host, utf8)) ? utf8 : FindCaseless(host, utf8, !last);
+    }
     if (match.empty() && last && EndsWithExe(p)) {
       // "BRAX.EXE" also finds the host program "brax".
       std::string stem = p.substr(0, p.size() - 4);

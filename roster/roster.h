@@ -25,11 +25,10 @@ struct StudentRecord {
   char LWCode = 0;        // second character of the L/W field, or 0
 };
 
-// The class file as a DOS text file, read character by character. The byte 26
-// (Ctrl-Z) ends the data as the physical end of the file does.
+// The class file, read whole (platform/class_text.h) and then character by
+// character. The byte 26 (Ctrl-Z) ends the data as the physical end of the file does.
 struct RosterText {
-  platform::DosFile File;
-  std::string Buffer;     // the block read last
+  std::string Buffer;     // the whole file
   std::size_t Pos = 0;    // next character in Buffer
   bool AtEnd = false;     // Ctrl-Z met, or nothing more to read
 };

@@ -10,14 +10,13 @@
 #include "console/printer.h"
 #include "console/screen.h"
 #include "console/text.h"
+#include "platform/class_text.h"
 #include "roster/roster.h"
 
 namespace roster {
 namespace {
 
 constexpr char kCtrlZ = 26;
-// The size of a text file's buffer.
-constexpr std::size_t kTextBlock = 128;
 
 std::string Cut(const std::string& text, std::size_t max) {
   return text.size() > max ? text.substr(0, max) : text;
@@ -26,7 +25,7 @@ std::string Cut(const std::string& text, std::size_t max) {
 // Characters passed over before a field.
 bool IsLeadSeparator(char ch) {
   return ch == '\n' || ch == '\r' || ch == ' ' || ch == ',' || ch == '/' || ch == ';' ||
-         ch == '\\';
+         ch == '\\' || ch == '\t';
 }
 
 // A line ends at a carriage return, and also at a line feed that has none before it,
@@ -34,9 +33,9 @@ bool IsLeadSeparator(char ch) {
 // consumed with it).
 bool EndsLine(char ch) { return ch == '\r' || ch == '\n'; }
 
-// Characters that end a field outside quotes.
+// Characters that end a field outside quotes (a tab as a comma: a spreadsheet's export).
 bool EndsField(char ch) {
-  return EndsLine(ch) || ch == ',' || ch == '/' || ch == ';' || ch == '\\';
+  return EndsLine(ch) || ch == ',' || ch == '/' || ch == ';' || ch == '\\' || ch == '\t';
 }
 
 std::string Trimmed(const std::string& text) {
@@ -50,16 +49,7 @@ RosterText& Text() { return Roster.Text; }
 // True at the end of the data: the end of the file, or a Ctrl-Z.
 bool TextEof() {
   RosterText& t = Text();
-  if (t.Pos >= t.Buffer.size() && !t.AtEnd) {
-    t.Buffer.assign(kTextBlock, '\0');
-    std::size_t got = 0;
-    int code = t.File.Read(t.Buffer.data(), kTextBlock, got);
-    if (code != platform::kIoOk) console::RunTimeError(code);
-    t.Buffer.resize(got);
-    t.Pos = 0;
-    if (got == 0) t.AtEnd = true;
-  }
-  if (t.Pos >= t.Buffer.size()) return true;
+  if (t.AtEnd || t.Pos >= t.Buffer.size()) return true;
   if (t.Buffer[t.Pos] == kCtrlZ) {
     t.AtEnd = true;
     return true;
@@ -74,13 +64,14 @@ char TextPeek() { return Text().Buffer[Text().Pos]; }
 bool TextEoln() { return TextEof() || EndsLine(TextPeek()); }
 
 // The rest of the line: up to its end, of which the first 80 characters are kept;
-// the carriage return and a line feed right after it are consumed.
+// the carriage returns and a line feed right after them are consumed.
 std::string ReadRosterLine() {
   std::string line;
   while (!TextEof()) {
     char ch = TextGet();
     if (ch == '\n') break;
     if (ch == '\r') {
+      while (!TextEof() && TextPeek() == '\r') TextGet();
       if (!TextEof() && TextPeek() == '\n') TextGet();
       break;
     }
@@ -151,23 +142,24 @@ std::string AskForName() {
 
 bool RosterOpen(const std::string& name) {
   RosterClose();
-  if (Text().File.OpenRead(name) != platform::kIoOk) return false;
+  platform::ClassText text;
+  int code = platform::ReadClassText(name, text);
+  // A file that opened but could not be read is the text file's read error.
+  if (code == platform::kIoDiskRead) console::RunTimeError(code);
+  if (code != platform::kIoOk) return false;
+  Text().Buffer = std::move(text.Bytes);
   RosterRewind();
   return true;
 }
 
 void RosterRewind() {
   RosterText& t = Text();
-  int code = t.File.Seek(0);
-  if (code != platform::kIoOk) console::RunTimeError(code);
-  t.Buffer.clear();
   t.Pos = 0;
   t.AtEnd = false;
 }
 
 void RosterClose() {
   RosterText& t = Text();
-  if (t.File.IsOpen()) t.File.Close();
   t.Buffer.clear();
   t.Pos = 0;
   t.AtEnd = false;
@@ -252,7 +244,7 @@ std::string ReadRosterField() {
           if (quoted) break;
           quoted = true;
         } else if (!quoted && EndsField(ch)) {
-          endedLine = ch == '\r';  // a bare line feed has nothing left to consume
+          endedLine = EndsLine(ch);
           break;
         } else if (field.size() < kMaxField) {
           field += ch;
@@ -262,7 +254,7 @@ std::string ReadRosterField() {
       }
     }
     // The line feed of the line end goes with the carriage return.
-    if (endedLine && !TextEof() && TextPeek() == '\n') TextGet();
+    if (endedLine && ch == '\r' && !TextEof() && TextPeek() == '\n') TextGet();
   }
   Roster.FieldEndedLine = endedLine;
   if (TextEof()) Roster.MoreData = false;

@@ -12,6 +12,7 @@
 #include "console/frame.h"
 #include "console/screen.h"
 #include "platform/fake_platform.h"
+#include "tests/reader/twin_classes.h"
 
 namespace fs = std::filesystem;
 
@@ -334,5 +335,30 @@ TEST_F(CheckerTest, TooManyScoresIsFatal) {
   EXPECT_NE(fake.RowText(11).find("More than 27 scores."), std::string::npos);
   EXPECT_NE(fake.RowText(12).find("Too Many."), std::string::npos);
 }
+
+// One class in code page 437 and UTF-8, with and without a byte-order mark, with tabs,
+// lone carriage returns or CR LF: the listing is the one of its code page 437 twin.
+class CheckerTwins : public CheckerTest, public ::testing::WithParamInterface<twins::TwinClass> {
+ protected:
+  std::string ListingOf(const std::string& bytes) {
+    Write("CLASS", bytes);
+    fake.TypeText(" \r");
+    EXPECT_EQ(Run({"CLASS"}), 0);
+    return fake.Listing();
+  }
+};
+
+TEST_P(CheckerTwins, ListAsTheirCodePageTwin) {
+  std::string expected = ListingOf(twins::TwinClasses().front().bytes);
+  EXPECT_NE(expected.find("Class in CLASS is Fran\x87" "ais 1\xAB, classe\n"
+                          "==>3 scores per student; Grades In; Levels In\n"),
+            std::string::npos) << expected;
+  EXPECT_NE(expected.find("==> 2: Fran\x87ois, Jr.[ # ]Zo\x89[ # ]93[ # ]CHEM[ # ]A[ # ]L2"),
+            std::string::npos) << expected;
+  EXPECT_NE(expected.find("\x90t\x82 \x9C 5 \xAC\nFin.\n"), std::string::npos) << expected;
+  EXPECT_EQ(ListingOf(GetParam().bytes), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, CheckerTwins, ::testing::ValuesIn(twins::TwinClasses()));
 
 }  // namespace

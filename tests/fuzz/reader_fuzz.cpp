@@ -1,6 +1,9 @@
-// Fuzzes the class file reader: any bytes, under either program's rules and with
-// blocks of many sizes, must read without a crash, without a read outside the block,
-// and within the limits (or end through the fatal-error screen).
+// Fuzzes the class file reader: any bytes, decoded as the class file's bytes are (each
+// encoding setting) or taken raw, under either program's rules and with blocks of many
+// sizes, must read without a crash, without a read outside the block, and within the
+// limits (or end through the fatal-error screen). The decoding never grows the data,
+// never makes a control code that the input did not hold, and leaves a file it does
+// not decode byte for byte as it was.
 //
 // Build: cmake -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DBRAX_FUZZ=ON
 //        cmake --build build-fuzz --target reader_fuzz
@@ -11,6 +14,7 @@
 
 #include "console/frame.h"
 #include "grading/class_reader.h"
+#include "platform/class_text.h"
 #include "platform/fake_platform.h"
 
 namespace {
@@ -28,12 +32,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   platform::SetCurrent(fake.get());
   console::ResetConsoleState();
   if (size < 1) return 0;
-  // The first byte picks the rules and the block size (the smallest block, 128 bytes,
-  // up to the largest).
+  // The first byte picks the rules, the block size (the smallest block, 128 bytes, up
+  // to the largest) and how the bytes are decoded.
   uint8_t control = data[0];
   ++data;
   --size;
   bool checker = control & 1;
+  std::string raw(reinterpret_cast<const char*>(data), size);
+  platform::ClassText text;
+  int decoding = (control >> 4) % 4;  // 0: raw, else auto, cp437, utf-8
+  if (decoding > 0) {
+    static const platform::Encoding kModes[] = {platform::Encoding::kAuto, platform::Encoding::kCp437,
+                                                platform::Encoding::kUtf8};
+    text = platform::DecodeClassText(raw, kModes[decoding - 1]);
+    Check(text.Bytes.size() <= raw.size());
+    Check(text.LostCount >= text.LostChars.size());
+    if (!text.ReadAsUtf8 && !text.ByteOrderMark && !text.LoneReturns) Check(text.Bytes == raw);
+    if (decoding == 2) Check(!text.ReadAsUtf8 && !text.ByteOrderMark);
+    std::size_t end = text.Bytes.find('\x1a');
+    for (std::size_t i = 0; i < text.Bytes.size() && i < end; ++i) {
+      unsigned char c = static_cast<unsigned char>(text.Bytes[i]);
+      if (c == '\n' && text.LoneReturns) continue;  // a lone run of carriage returns
+      if (c < 0x20 || c == 0x7f) Check(raw.find(static_cast<char>(c)) != std::string::npos);
+    }
+    data = reinterpret_cast<const uint8_t*>(text.Bytes.data());
+    size = text.Bytes.size();
+  }
   static const std::size_t kBlocks[] = {128, 129, 131, 200, 256, 1000, 4096, grading::kMaxBlockSize};
   fake->SetHeapLimit(kBlocks[(control >> 1) % 8] + grading::kBlockSlack);
   grading::ReaderRules rules = checker ? grading::ReaderRules::Checker() : grading::ReaderRules::Grading();

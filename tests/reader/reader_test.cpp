@@ -10,6 +10,7 @@
 
 #include "grading/class_reader.h"
 #include "tests/console/console_fixture.h"
+#include "tests/reader/twin_classes.h"
 
 using namespace grading;
 
@@ -101,6 +102,10 @@ TEST_F(ReaderTest, FieldsAreSplitAsTheFormatSays) {
       {"a\r\nb\r\n", {"a|", "b|", ""}},  // the last field: the rest after the carriage return
       {"  lead, trail  ", {"lead", "trail  "}},
       {std::string(100, 'z') + ",y", {std::string(80, 'z'), "y"}},
+      // A tab separates as a comma does, a run of tabs and separators is one, and in
+      // double quotes a tab is part of the field.
+      {"Van Buren\tMartin\t\t, 92\tHIST", {"Van Buren", "Martin", "92", "HIST"}},
+      {"\"a\tb\"\tc", {"a\tb", "c"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Tokens(c.text), c.fields) << c.text;
 }
@@ -388,6 +393,75 @@ TEST_F(ReaderTest, CheckerRules) {
             "<2>C|D|93||3|4|\n"
             // the rest of the line of the last field read is the first comment line
             "#2\n#3not a student\n#4E,F,94,ART,5,6\n");
+}
+
+// The class file as the loader reads it: from the file, decoded once for the whole
+// file. Each way of writing the one class reads as its code page 437 twin with CR LF,
+// under both programs' rules.
+class TwinFiles : public ReaderTest, public ::testing::WithParamInterface<twins::TwinClass> {
+ protected:
+  std::string ReadFile(const std::string& bytes, const ReaderRules& rules) {
+    namespace fs = std::filesystem;
+    std::random_device rd;
+    fs::path path = fs::temp_directory_path() / ("brax_twin_" + std::to_string(rd()));
+    std::ofstream(path, std::ios::binary) << bytes;
+    ClassData d;
+    {
+      ReadBuffer rb;
+      OpenReadBuffer(rb, path.string(), rules);
+      CountingPass(rb, d);
+      ReadingPass(rb, d);
+      if (rb.CommentsFollow) CommentsPass(rb, d);
+    }
+    fs::remove(path);
+    return Dump(d);
+  }
+};
+
+TEST_P(TwinFiles, ReadAsTheirCodePageTwin) {
+  const std::string reference = twins::TwinClasses().front().bytes;
+  for (const ReaderRules& rules : {ReaderRules::Grading(), ReaderRules::Checker()}) {
+    std::string expected = ReadFile(reference, rules);
+    EXPECT_EQ(ReadFile(GetParam().bytes, rules), expected);
+  }
+  // What the reference holds, so that "alike" means read right.
+  std::string expected = ReadFile(reference, ReaderRules::Grading());
+  EXPECT_NE(expected.find("title[Fran\x87" "ais 1\xAB, classe] students 4 tests 3 comments 4"),
+            std::string::npos) << expected;
+  EXPECT_NE(expected.find("Fran\x87ois, Jr.|Zo\x89|93|CHEM|A |50|70,1e+09,80,"), std::string::npos)
+      << expected;
+  EXPECT_NE(expected.find("#\x90t\x82 \x9C 5 \xAC\n#Fin."), std::string::npos) << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, TwinFiles, ::testing::ValuesIn(twins::TwinClasses()));
+
+TEST_F(ReaderTest, LoneCarriageReturnsEndLinesAsLineFeedsDo) {
+  // Titles, remarks and comments end at a lone carriage return; before a line feed
+  // the carriage returns are part of the one line end, as in every DOS file.
+  namespace fs = std::filesystem;
+  std::random_device rd;
+  fs::path path = fs::temp_directory_path() / ("brax_cr_" + std::to_string(rd()));
+  struct Case {
+    std::string text, lf;
+  } cases[] = {
+      {"* T\rA, B, 92, BIO, 1 @ r\rC, D, 93, ART, 2\r***\rone\r\rtwo\r",
+       "* T\nA, B, 92, BIO, 1 @ r\nC, D, 93, ART, 2\n***\none\ntwo\n"},  // a run is one end
+      {"* T\r\r\nA, B, 92, BIO, 1\r\r\n***\r\r\nx\r\r\n",
+       "* T\r\nA, B, 92, BIO, 1\r\n***\r\nx\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.text;
+    ClassData d;
+    {
+      ReadBuffer rb;
+      OpenReadBuffer(rb, path.string(), ReaderRules::Grading());
+      CountingPass(rb, d);
+      ReadingPass(rb, d);
+      if (rb.CommentsFollow) CommentsPass(rb, d);
+    }
+    EXPECT_EQ(Dump(d), Dump(Read(c.lf))) << c.text;
+  }
+  fs::remove(path);
 }
 
 }  // namespace

@@ -249,13 +249,11 @@ class BetweenPasses : public storm::StormPlatform {
 struct Change {
   const char* what;
   void (*apply)(const std::filesystem::path& file);
-  // The open file itself loses its data (else the reader's open file keeps it).
-  bool shrinks = false;
 };
 
 const Change kChanges[] = {
-    {"cut to 100 bytes", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 100); }, true},
-    {"emptied", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 0); }, true},
+    {"cut to 100 bytes", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 100); }},
+    {"emptied", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 0); }},
     {"removed", [](const std::filesystem::path& f) { std::filesystem::remove(f); }},
     {"made unreadable",
      [](const std::filesystem::path& f) {
@@ -319,19 +317,10 @@ TEST(BetweenPassesTest, GradingProgramReadsTheClassWholeOrStopsWithItsFatalMessa
       storm::RunResult r = storm::RunProgram(storm::ProgramNamed("brax"), {"CLASS.TXT"});
       platform::SetCurrent(nullptr);
       EXPECT_TRUE(fake.fired);
-      // A long file is read again from its start, so a file that lost its data ends
-      // the program; a short one is read whole by then.
-      EXPECT_EQ(r.kind == storm::RunResult::kEnded, longFile && change.shrinks);
-      if (r.kind == storm::RunResult::kEnded) {
-        // Only the fatal message may end the load, and it names the file.
-        EXPECT_EQ(r.code, 1);
-        EXPECT_NE(r.screen.find("Can't continue."), std::string::npos) << r.screen;
-        EXPECT_NE(r.screen.find("Can't digest CLASS.TXT"), std::string::npos) << r.screen;
-      } else {
-        // Else the class is the one that was counted, whole.
-        ASSERT_EQ(r.kind, storm::RunResult::kKeysExhausted) << r.what;
-        EXPECT_EQ(BelowFirstRow(r.screen), expected);
-      }
+      // The file is read whole before the passes, short or long: the class is the
+      // one that was counted, whole, whatever happens to the file meanwhile.
+      ASSERT_EQ(r.kind, storm::RunResult::kKeysExhausted) << r.what;
+      EXPECT_EQ(BelowFirstRow(r.screen), expected);
     }
   }
 }
@@ -366,14 +355,10 @@ TEST(BetweenPassesTest, CheckerListsTheClassWholeOrStopsWithItsFatalMessage) {
     };
     storm::RunResult r = storm::RunProgram(storm::ProgramNamed("brcheck"), {"CLASS.TXT"});
     platform::SetCurrent(nullptr);
+    // The file was read whole before the listing began: it is listed to its end.
     ASSERT_EQ(r.kind, storm::RunResult::kEnded) << r.what;
-    EXPECT_EQ(r.code, change.shrinks ? 1 : 0);
-    if (r.code == 1) {
-      EXPECT_NE(r.screen.find("Can't digest CLASS.TXT"), std::string::npos) << r.screen;
-    } else {
-      EXPECT_EQ(r.code, 0);
-      EXPECT_NE(r.screen.find("That's all there is in CLASS.TXT"), std::string::npos) << r.screen;
-    }
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.screen.find("That's all there is in CLASS.TXT"), std::string::npos) << r.screen;
   }
 }
 #endif

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/roster/roster_fixture.h"
+#include "tests/reader/twin_classes.h"
 
 namespace {
 
@@ -412,3 +413,80 @@ TEST_F(RosterTest, MissingPrinterLetsTheUserGiveUpOrFixIt) {
 }
 
 }  // namespace
+
+// One class written in code page 437 and in UTF-8, with and without a byte-order
+// mark, with tabs, lone carriage returns or CR LF: the same students, the same layout
+// screen and the same printed bytes as its code page 437 twin with CR LF.
+class RosterTwins : public RosterTest, public ::testing::WithParamInterface<twins::TwinClass> {
+ protected:
+  struct Seen {
+    std::string students, screen, printed;
+  };
+  Seen RunOn(const std::string& bytes) {
+    Restart();
+    roster::ResetRosterState();
+    WriteFile("CLASS.TXT", bytes);
+    Seen seen;
+    EXPECT_EQ(Run({"CLASS.TXT", "\"out.txt\""}, "2"), -1);  // the layout screen asks again
+    seen.screen = fake.ScreenText();
+    roster::ResetRosterState();
+    EXPECT_EQ(Run({"CLASS.TXT", "\"out.txt\""}, "2y"), 0);
+    seen.students = Roster.RosterTitle + "\n";
+    for (const auto& s : Roster.Students)
+      seen.students += s.LastName + "|" + s.FirstName + "|" + s.Class + "|" + s.Major + "|" +
+                       s.Grade + "|" + std::string(1, s.LWCode) + "\n";
+    seen.printed = ReadFile("out.txt");
+    return seen;
+  }
+};
+
+TEST_P(RosterTwins, ReadAndPrintAsTheirCodePageTwin) {
+  Seen expected = RunOn(twins::TwinClasses().front().bytes);
+  EXPECT_EQ(expected.students,
+            "Class:  Fran\x87" "ais 1\xAB, classe\n"
+            "M\x81ller|Jos\x82|92|BIOL|B+|1\n"
+            "Fran\x87ois, Jr.|Zo\x89|93|CHEM|A |2\n"
+            "\xA5\xA3\xA4" "ez|\x8F" "sa|94|HIST|C |1\n"
+            "\xE1" "ller|\x9A" "nal|95|MATH|B |2\n");
+  EXPECT_NE(expected.printed.find("M\x81ller, Jos\x82"), std::string::npos);
+  Seen seen = RunOn(GetParam().bytes);
+  EXPECT_EQ(seen.students, expected.students);
+  EXPECT_EQ(seen.screen, expected.screen);
+  EXPECT_EQ(seen.printed, expected.printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, RosterTwins, ::testing::ValuesIn(twins::TwinClasses()));
+
+TEST_F(RosterReading, ALineFeedAloneEndsTheFirstStudentsLine) {
+  // A first student without scores on a line of its own, in a file of bare line feeds:
+  // the next line's last name is no grade field.
+  Read("Ames, Ann, 92, BIOL\nBaker, Bob, 93, CHEM\n");
+  EXPECT_FALSE(Roster.HasGradeColumn);
+  ASSERT_EQ(Roster.StudentCount, 2);
+  EXPECT_EQ(Roster.Students[1].LastName, "Baker");
+}
+
+TEST_F(RosterTest, ANameTypedWithAccentsFindsItsUtf8HostFile) {
+  // The keyboard gives code page 437 letters; the host's names are UTF-8.
+  struct {
+    const char* hostName;  // UTF-8
+    const char* typed;     // code page 437
+  } cases[] = {
+      {"m\xC3\xBCller.txt", "m\x81ller.txt"},
+      {"M\xC3\x9CLLER.TXT", "m\x81ller.txt"},      // Ü on the host, ü typed
+      {"\xC3\xA9t\xC3\xA9", "\x90T\x82"},          // É typed for é
+      {"caf\xC3\xA9/notes", "caf\x82\\notes"},     // a folder too
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hostName);
+    Restart();
+    roster::ResetRosterState();
+    std::filesystem::create_directories(std::filesystem::path(c.hostName).parent_path().empty()
+                                            ? "."
+                                            : std::filesystem::path(c.hostName).parent_path());
+    WriteFile(c.hostName, MakeClass(2));
+    EXPECT_EQ(Run({}, std::string(c.typed) + "\r\x1b"), 0);
+    EXPECT_EQ(Roster.StudentCount, 2);
+    std::filesystem::remove(c.hostName);
+  }
+}

@@ -2,6 +2,8 @@
 // checker's rules, the listing of every field and comment, and the closing line. The
 // run ends by itself (exit code 0), or with the fatal-error screen (exit code 1); it
 // asks for no key but the two it names, never crashes and never reads outside a buffer.
+// The same bytes, under the encoding setting that their first byte picks, go through
+// the diagnostics (--lint) too: each finding names a line of the file and is UTF-8.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,8 @@
 #include <string>
 
 #include "checker/checker.h"
+#include "checker/lint.h"
+#include "platform/class_text.h"
 #include "console/frame.h"
 #include "platform/fake_platform.h"
 
@@ -46,7 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   EnterOnly fake;
+  static const char* const kSettings[] = {"", "BRAX_ENCODING=cp437", "BRAX_ENCODING=utf-8"};
+  fake.SetEnvironment({size ? kSettings[data[0] % 3] : ""});
   platform::SetCurrent(&fake);
+  {
+    std::string raw(reinterpret_cast<const char*>(data), size);
+    platform::ClassText text = platform::DecodeClassText(raw, platform::EncodingSetting());
+    std::size_t lines = 1;
+    for (char c : text.Bytes) lines += c == '\n';
+    for (const checker::Finding& f : checker::LintClassText(text)) {
+      Check(f.Line >= 1 && f.Line <= lines && !f.Text.empty());
+      platform::ClassText back = platform::DecodeClassText(f.Text, platform::Encoding::kUtf8);
+      for (const auto& lost : back.LostChars) Check(lost.Char != 0);  // well-formed UTF-8
+    }
+    Check(fake.HeapInUse() == 0);
+  }
   console::ResetConsoleState();
   checker::ResetCheckerState();
   int code = -1;

@@ -1,6 +1,7 @@
-// Fuzzes the roster maker's own class-file reader: any file reads without a crash or
-// a read outside its buffers, keeps every field within its length, and stops at the
-// limits through the fatal-error screen.
+// Fuzzes the roster maker's own class-file reader: any file, under each encoding
+// setting (picked by the file's first byte), reads without a crash or a read outside
+// its buffers, keeps every field within its length, and stops at the limits through
+// the fatal-error screen.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   platform::FakePlatform fake;
+  static const char* const kSettings[] = {"", "BRAX_ENCODING=cp437", "BRAX_ENCODING=utf-8"};
+  fake.SetEnvironment({size ? kSettings[data[0] % 3] : ""});
   platform::SetCurrent(&fake);
   console::ResetConsoleState();
   roster::ResetRosterState();

@@ -1,0 +1,167 @@
+#include "platform/class_text.h"
+
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The length of the well-formed UTF-8 sequence at p (at most `left` bytes), and its
+// character; 0 when the bytes there are no such sequence.
+std::size_t Utf8At(const unsigned char* p, std::size_t left, char32_t& ch) {
+  unsigned char b = p[0];
+  if (b < 0x80) {
+    ch = b;
+    return 1;
+  }
+  std::size_t len;
+  char32_t min;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2, ch = b & 0x1F, min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3, ch = b & 0x0F, min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4, ch = b & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (left < len) return 0;
+  for (std::size_t i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (p[i] & 0x3F);
+  }
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+  return len;
+}
+
+// Whether the data are well-formed UTF-8, and whether they hold a byte beyond ASCII.
+bool IsUtf8(const unsigned char* p, std::size_t n, bool& beyondAscii) {
+  beyondAscii = false;
+  for (std::size_t i = 0; i < n;) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    beyondAscii = true;
+    char32_t ch;
+    std::size_t len = Utf8At(p + i, n - i, ch);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+// A run of carriage returns that no line feed follows, and that is not at the end of
+// the data, becomes one line feed.
+std::string MendLoneReturns(const std::string& data, bool& changed) {
+  changed = false;
+  if (data.find('\r') == std::string::npos) return data;
+  std::string out;
+  out.reserve(data.size());
+  std::size_t n = data.size();
+  for (std::size_t i = 0; i < n;) {
+    if (data[i] != '\r') {
+      out += data[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < n && data[end] == '\r') ++end;
+    if (end < n && data[end] != '\n') {
+      out += '\n';
+      changed = true;
+    } else {
+      out.append(data, i, end - i);
+    }
+    i = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+Encoding EncodingSetting(bool* known) {
+  std::string value = Lower(GetEnv("BRAX_ENCODING"));
+  if (known) *known = true;
+  if (value.empty() || value == "auto") return Encoding::kAuto;
+  if (value == "cp437" || value == "437" || value == "cp-437") return Encoding::kCp437;
+  if (value == "utf-8" || value == "utf8") return Encoding::kUtf8;
+  if (known) *known = false;
+  return Encoding::kAuto;
+}
+
+ClassText DecodeClassText(const std::string& raw, Encoding encoding) {
+  ClassText text;
+  std::size_t start = 0;
+  if (encoding != Encoding::kCp437 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    start = 3;
+    text.ByteOrderMark = true;
+  }
+  std::size_t end = raw.find(kCtrlZ, start);
+  if (end == std::string::npos) end = raw.size();
+  std::string data = MendLoneReturns(raw.substr(start, end - start), text.LoneReturns);
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  bool beyondAscii = false;
+  bool valid = encoding != Encoding::kCp437 && IsUtf8(p, data.size(), beyondAscii);
+  text.ReadAsUtf8 = encoding == Encoding::kUtf8 ||
+                    (encoding == Encoding::kAuto && valid && (beyondAscii || text.ByteOrderMark));
+  if (!text.ReadAsUtf8 || !beyondAscii) {
+    text.Bytes = std::move(data);
+  } else {
+    text.Bytes.reserve(data.size());
+    std::size_t line = 1;
+    auto lose = [&](char32_t ch) {
+      text.Bytes += '?';
+      if (text.LostChars.size() < ClassText::kMaxLost) text.LostChars.push_back({line, ch});
+      ++text.LostCount;
+    };
+    for (std::size_t i = 0; i < data.size();) {
+      unsigned char b = p[i];
+      if (b < 0x80) {
+        if (b == '\n') ++line;
+        text.Bytes += static_cast<char>(b);
+        ++i;
+        continue;
+      }
+      char32_t ch;
+      std::size_t len = Utf8At(p + i, data.size() - i, ch);
+      if (len == 0) {
+        // An ill-formed sequence: a lead byte and the continuation bytes right
+        // after it (at most three) become one "?"; any other byte stands alone.
+        std::size_t stop = i + 1;
+        if (b >= 0xC2 && b <= 0xF4)
+          while (stop < data.size() && stop < i + 4 && (p[stop] & 0xC0) == 0x80) ++stop;
+        i = stop;
+        lose(0);
+        continue;
+      }
+      i += len;
+      int code = UnicodeToCp437(ch);
+      if (code < 0)
+        lose(ch);
+      else
+        text.Bytes += static_cast<char>(code);
+    }
+  }
+  text.Bytes.append(raw, end, std::string::npos);
+  return text;
+}
+
+int ReadClassText(const std::string& dosName, ClassText& text, WholeFileError* error) {
+  std::string raw;
+  int result = ReadWholeFile(dosName, raw, error);
+  text = result == 0 ? DecodeClassText(raw, EncodingSetting()) : ClassText{};
+  return result;
+}
+
+}  // namespace platform

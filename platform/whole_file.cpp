@@ -1,0 +1,193 @@
+#include "platform/whole_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_file.h"
+#include "platform/dos_names.h"
+
+namespace platform {
+
+namespace {
+
+// A refused stream is remembered this long, so that the tries of one search (the
+// name, then the short name in the current folder, then along PATH) wait once, while
+// a name typed again later gets a fresh wait.
+constexpr long long kRefusalMemoryMs = 2000;
+
+long long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+struct Kept {
+  dev_t dev;
+  ino_t ino;
+  int result;  // kIoOk: `bytes` wait for their reader
+  std::string reason;
+  std::string bytes;
+  long long at;
+};
+std::vector<Kept>& KeptStreams() {
+  static std::vector<Kept> kept;
+  return kept;
+}
+
+int OpenResultOf(int error) {
+  switch (error) {
+    case ENOENT: return kIoFileNotFound;
+    case ENOTDIR: return kIoPathNotFound;
+    case EMFILE:
+    case ENFILE: return kIoTooManyFiles;
+    default: return kIoAccessDenied;
+  }
+}
+
+int Fail(WholeFileError* error, int result, std::string reason) {
+  if (error) {
+    error->result = result;
+    error->reason = std::move(reason);
+  }
+  return result;
+}
+
+int ReadRegular(int fd, std::string& bytes, WholeFileError* error) {
+  // A regular file never blocks; the flag goes so that reads behave as usual.
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail(error, kIoDiskRead, std::strerror(errno));
+    if (n == 0) return kIoOk;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+// A descriptor opened without blocking, read to its end with a bounded wait for each
+// piece and a bound on the whole.
+int ReadStream(int fd, std::string& bytes, WholeFileError* error, int waitMs) {
+  char chunk[65536];
+  long long lastProgress = NowMs();
+  for (;;) {
+    long long left = lastProgress + waitMs - NowMs();
+    if (left <= 0)
+      return Fail(error, kIoAccessDenied,
+                  "nothing arrived within " + std::to_string((waitMs + 999) / 1000) + " s");
+    pollfd p{fd, POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return Fail(error, kIoAccessDenied, std::strerror(errno));
+    if (ready == 0) continue;  // the bound is checked above
+    if (p.revents & POLLNVAL) return Fail(error, kIoAccessDenied, "not readable");
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n < 0) return Fail(error, kIoAccessDenied, std::strerror(errno));
+    if (n == 0) return kIoOk;  // the writer is done (poll waits until one has come)
+    if (bytes.size() + static_cast<std::size_t>(n) > kMaxStreamBytes)
+      return Fail(error, kIoAccessDenied,
+                  "more than " + std::to_string(kMaxStreamBytes >> 20) + " MB");
+    bytes.append(chunk, static_cast<std::size_t>(n));
+    lastProgress = NowMs();
+  }
+}
+
+// Reads the host file whole. `keep`: a stream's bytes (or its refusal) are kept for
+// the next read instead of being handed out.
+int ReadHost(const std::string& path, std::string& bytes, WholeFileError* error, int waitMs,
+             bool keep) {
+  bytes.clear();
+  if (error) *error = WholeFileError{};
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    // A stream read before (or refused a moment ago) answers from what was kept.
+    auto& kept = KeptStreams();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+      if (it->dev != st.st_dev || it->ino != st.st_ino) continue;
+      if (it->result != kIoOk && NowMs() - it->at > kRefusalMemoryMs) {
+        kept.erase(it);
+        break;
+      }
+      int result = it->result;
+      if (result != kIoOk) {
+        Fail(error, result, it->reason);
+      } else if (keep) {
+        bytes = it->bytes;
+      } else {
+        bytes = std::move(it->bytes);
+        kept.erase(it);
+      }
+      return result;
+    }
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail(error, OpenResultOf(errno), std::strerror(errno));
+  int result;
+  if (fstat(fd, &st) != 0) {
+    result = Fail(error, kIoDiskRead, std::strerror(errno));
+  } else if (S_ISDIR(st.st_mode)) {
+    result = Fail(error, kIoAccessDenied, std::strerror(EISDIR));
+  } else if (S_ISREG(st.st_mode)) {
+    result = ReadRegular(fd, bytes, error);
+  } else {
+    result = ReadStream(fd, bytes, error, waitMs);
+    if (result != kIoOk) bytes.clear();
+    if (keep || result != kIoOk) {
+      auto& kept = KeptStreams();
+      if (kept.size() >= 8) kept.erase(kept.begin());
+      kept.push_back(Kept{st.st_dev, st.st_ino, result, error ? error->reason : std::string(),
+                          bytes, NowMs()});
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+}  // namespace
+
+int ReadWholeHostFile(const std::string& hostPath, std::string& bytes, WholeFileError* error,
+                      int waitMs) {
+  return ReadHost(hostPath, bytes, error, waitMs, false);
+}
+
+int ReadWholeFile(const std::string& dosName, std::string& bytes, WholeFileError* error,
+                  int waitMs) {
+  bytes.clear();
+  switch (DeviceOf(dosName)) {
+    case DosDevice::kNull: return kIoOk;
+    case DosDevice::kPrinter: return Fail(error, kIoAccessDenied, "the printer cannot be read");
+    case DosDevice::kNone: break;
+  }
+  return ReadHost(HostPath(dosName), bytes, error, waitMs, false);
+}
+
+bool FileReadable(const std::string& dosName, int waitMs) {
+  if (DeviceOf(dosName) == DosDevice::kNone) {
+    std::string path = HostPath(dosName);
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      std::string bytes;
+      WholeFileError error;
+      return ReadHost(path, bytes, &error, waitMs, true) == kIoOk;
+    }
+  }
+  DosFile file;
+  if (file.OpenRead(dosName) != kIoOk) return false;
+  file.Close();
+  return true;
+}
+
+void ForgetStreams() { KeptStreams().clear(); }
+
+}  // namespace platform

@@ -2,8 +2,8 @@
 // returns silently.
 #include <gtest/gtest.h>
 
-#include "grading/main_menu.h"
-#include "grading/weights_menu.h"
+#include "brax/main_menu.h"
+#include "brax/weights_menu.h"
 #include "graphs_fixture.h"
 
 namespace {

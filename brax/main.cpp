@@ -1,4 +1,4 @@
-#include "grading/main_menu.h"
+#include "brax/main_menu.h"
 #include "platform/terminal/terminal_main.h"
 
 namespace {

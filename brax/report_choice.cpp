@@ -2,6 +2,7 @@
 // conversion that ends in it.
 #include "brax/report_choice.h"
 
+#include "brax/csv_table.h"
 #include "brax/viewer.h"
 #include "console/config_block.h"
 #include "console/frame.h"
@@ -37,24 +38,41 @@ void AskPrinterOrScreen(const std::string& first, int firstRow, const std::strin
   console::PutScreen(w);
 }
 
+void PrintOfferedTable(const grading::ScoreTable& scores, const grading::ScoreColumn& averages) {
+  const console::ConfigRecord& c = console::ConfigBlock;
+  console::WriteCentred("Printer", 12, c.EmphAttr, 60);
+  console::WriteCentred("Printing", 21, c.BlinkAttr, 60);
+  PrintScoreTable(scores, averages);
+  grading::Run.ViewContent = 0;
+}
+
 void OfferReport(const grading::ScoreTable& scores, const grading::ScoreColumn& averages,
                  bool rebuild) {
   const console::ConfigRecord& c = console::ConfigBlock;
   AskPrinterOrScreen(ReportTitle(), 10, "", 0);
+  // A score table can also leave as a CSV file for a spreadsheet (row 16, key C).
+  console::ScreenImage& w = console::Frame.WorkImage;
+  console::ImageWriteCoded(w,
+                           console::AttrCode(c.EmphAttr) + "C" + console::AttrCode(c.PlainAttr) +
+                               "SV file for a spreadsheet",
+                           16, console::CentreColumn(26));
+  console::PutScreen(w);
   for (;;) {
     uint8_t key = console::ReadPlainKey(true);
     if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
     if (key == 'P') {
-      console::WriteCentred("Printer", 12, c.EmphAttr, 60);
-      console::WriteCentred("Printing", 21, c.BlinkAttr, 60);
-      PrintScoreTable(scores, averages);
-      grading::Run.ViewContent = 0;
+      PrintOfferedTable(scores, averages);
       return;
     }
     if (key == 'S') {
       console::WriteCentred("Screen", 12, c.EmphAttr, 60);
       if (rebuild) BuildScoreView(scores, averages);
       ShowViewer();
+      return;
+    }
+    if (key == 'C') {
+      grading::OfferCsvFile(scores, averages);
+      if (rebuild) grading::Run.ViewContent = 0;
       return;
     }
     if (key == console::kEsc) {

@@ -11,6 +11,8 @@ namespace reports {
 // Screen?" on row 12, and where the print goes when it goes to a file.
 void AskPrinterOrScreen(const std::string& first, int firstRow, const std::string& second,
                         int secondRow);
+// The answer P: the table printed (the view buffer no longer holds it).
+void PrintOfferedTable(const grading::ScoreTable& scores, const grading::ScoreColumn& averages);
 // Offers printer or screen for a score table and its averages-or-totals column; on S
 // the view buffer is rendered again first when `rebuild` is set.
 void OfferReport(const grading::ScoreTable& scores, const grading::ScoreColumn& averages,

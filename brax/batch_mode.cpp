@@ -65,11 +65,12 @@ std::string Utf8(const std::string& cp437) {
   return out;
 }
 
-// A row of the text memory without the blanks around it.
+// A row of the text memory inside the backdrop's frame (columns 10-70), without the
+// blanks around it.
 std::string ScreenRow(int row) {
   const uint8_t* text = platform::Current().TextMemory();
   std::string s;
-  for (int col = 0; col < 80; ++col) s += static_cast<char>(text[((row - 1) * 80 + col) * 2]);
+  for (int col = 9; col < 70; ++col) s += static_cast<char>(text[((row - 1) * 80 + col) * 2]);
   return console::TrimChars(s, console::CharSet());
 }
 
@@ -157,7 +158,7 @@ class BatchGuard : public platform::Platform {
   platform::Platform& inner_;
 };
 
-void CannotFind(const std::string& name) { Fail(kBatchNoClass, "Can't find " + Utf8(name)); }
+void CannotFind(const std::string&) { Fail(kBatchNoClass, "Can't find " + Batch.options.classFile); }
 
 // The class file in the DOS form the command line gives it.
 std::string DosName(const std::string& hostName) {

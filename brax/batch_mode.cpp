@@ -47,6 +47,10 @@ struct OutputTarget {
 struct BatchState {
   BatchOptions options;
   OutputTarget output;  // the printed reports, when they go to a file
+  // The printed reports bound for a file: the printer stream kept in memory and
+  // written in one piece when everything has been printed.
+  bool capturing = false;
+  std::string captured;
   OutputTarget csv;
   std::string csvText;
   bool csvTaken = false;
@@ -75,7 +79,6 @@ std::string ScreenRow(int row) {
 }
 
 void RemoveTemps() {
-  console::Output.OutputFile.Close();
   for (OutputTarget* t : {&Batch.output, &Batch.csv}) {
     if (t->temp.empty()) continue;
     std::error_code ec;
@@ -125,13 +128,35 @@ class BatchGuard : public platform::Platform {
   }
   bool KeyPressed() override { return false; }
   platform::Clock Now() override { return inner_.Now(); }
-  uint32_t TimeOfDay() override { return inner_.TimeOfDay(); }
-  void Delay(unsigned ms) override { inner_.Delay(ms); }
+  // While the stream goes to memory nothing ever waits for the printer, and the clock
+  // that the printer check reads before every byte stands still between the
+  // program's own waits (a delay moves it on).
+  uint32_t TimeOfDay() override {
+    if (!Batch.capturing) return inner_.TimeOfDay();
+    if (!clockHeld_) {
+      heldTime_ = inner_.TimeOfDay();
+      clockHeld_ = true;
+    }
+    return heldTime_;
+  }
+  void Delay(unsigned ms) override {
+    clockHeld_ = false;
+    inner_.Delay(ms);
+  }
   void Sound(unsigned hertz) override { inner_.Sound(hertz); }
   void NoSound() override { inner_.NoSound(); }
-  uint8_t PrinterStatus() override { return inner_.PrinterStatus(); }
-  uint8_t PrinterWrite(uint8_t byte) override { return inner_.PrinterWrite(byte); }
-  void PrinterEndJob() override { inner_.PrinterEndJob(); }
+  // While the reports go to a file, the stream is kept: always ready, every byte taken.
+  uint8_t PrinterStatus() override {
+    return Batch.capturing ? kReady : inner_.PrinterStatus();
+  }
+  uint8_t PrinterWrite(uint8_t byte) override {
+    if (!Batch.capturing) return inner_.PrinterWrite(byte);
+    Batch.captured += static_cast<char>(byte);
+    return kReady;
+  }
+  void PrinterEndJob() override {
+    if (!Batch.capturing) inner_.PrinterEndJob();
+  }
   void* Allocate(std::size_t bytes) override { return inner_.Allocate(bytes); }
   void Release(void* block, std::size_t bytes) override { inner_.Release(block, bytes); }
   std::size_t FreeMemory() override { return inner_.FreeMemory(); }
@@ -155,7 +180,10 @@ class BatchGuard : public platform::Platform {
   }
 
  private:
+  static constexpr uint8_t kReady = platform::kPrinterSelected | platform::kPrinterNotBusy;
   platform::Platform& inner_;
+  bool clockHeld_ = false;
+  uint32_t heldTime_ = 0;
 };
 
 void CannotFind(const std::string&) { Fail(kBatchNoClass, "Can't find " + Batch.options.classFile); }
@@ -183,7 +211,6 @@ void PlanTarget(OutputTarget& t, const std::string& given) {
   t.given = given;
   if (given == "-") {
     t.stdOut = true;
-    t.temp = (fs::temp_directory_path() / ("brax" + UniqueSuffix())).string();
     return;
   }
   std::string host = platform::HostPath(DosName(given));
@@ -198,28 +225,30 @@ void PlanTarget(OutputTarget& t, const std::string& given) {
   t.temp = host + UniqueSuffix();
 }
 
-std::string WritePath(const OutputTarget& t) { return t.temp.empty() ? t.final : t.temp; }
-
-// Puts a finished target in place; false when that failed.
-bool PlaceTarget(OutputTarget& t, std::string& error) {
-  if (t.temp.empty()) return true;
-  std::error_code ec;
+// Writes a target whole: to standard output, or to its file under a name of its own,
+// renamed over the final one at the end. False (with the reason) when that failed.
+bool WriteTarget(OutputTarget& t, const std::string& bytes, std::string& error) {
   if (t.stdOut) {
-    std::FILE* in = std::fopen(t.temp.c_str(), "rb");
-    bool ok = in != nullptr;
-    char buffer[65536];
-    while (ok) {
-      std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
-      if (n == 0) break;
-      ok = std::fwrite(buffer, 1, n, stdout) == n;
-    }
-    if (in) ok = !std::ferror(in) && ok, std::fclose(in);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
     ok = std::fflush(stdout) == 0 && ok;
-    fs::remove(t.temp, ec);
-    t.temp.clear();
     if (!ok) error = "can't write to standard output";
     return ok;
   }
+  const std::string& path = t.temp.empty() ? t.final : t.temp;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    error = "can't write to " + t.given;
+    return false;
+  }
+  return true;
+}
+
+// Puts a written target in place; false (with the reason) when that failed.
+bool PlaceTarget(OutputTarget& t, std::string& error) {
+  if (t.temp.empty()) return true;
+  std::error_code ec;
   fs::rename(t.temp, t.final, ec);
   if (ec) {
     error = "can't make " + t.given + ": " + ec.message();
@@ -227,13 +256,6 @@ bool PlaceTarget(OutputTarget& t, std::string& error) {
   }
   t.temp.clear();
   return true;
-}
-
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
 }
 
 bool IsTableReport(BatchReportKind kind) {
@@ -381,31 +403,42 @@ void StartOutput(const BatchOptions& o) {
   out.OutputFileName.clear();
   out.OutputToPrinter = true;
   if (o.reports.empty() || !o.outputNamed) return;
-  PlanTarget(Batch.output, o.output);
-  if (out.OutputFile.Create(WritePath(Batch.output)) != platform::kIoOk) {
-    Batch.output.temp.clear();
-    Fail(kBatchNotPrinted, "can't make " + o.output);
-  }
-  out.OutputToPrinter = false;
-  out.OutputFileName = o.output == "-" ? std::string("standard output") : o.output;
+  // PRN and LPT1 are the printer itself.
+  if (o.output != "-" && platform::DeviceOf(DosName(o.output)) == platform::DosDevice::kPrinter)
+    return;
+  // The stream is kept as a file receives it: a file takes no printer reset and
+  // set-up before the first report.
+  Batch.capturing = true;
+  out.EightLpiPending = false;
 }
 
 // The end of a run that printed everything: the files put in place, the printer's
 // reset string when the reports went to the printer.
 [[noreturn]] void Finish() {
   console::OutputState& out = console::Output;
-  if (out.OutputFile.IsOpen() && out.OutputFile.Close() != platform::kIoOk)
-    Fail(kBatchNotPrinted, "can't write to " + Batch.output.given);
-  if (Batch.options.csvNamed) {
-    PlanTarget(Batch.csv, Batch.options.csv);
-    if (!WriteWhole(WritePath(Batch.csv), Batch.csvText))
-      Fail(kBatchNotPrinted, "can't write the CSV to " + Batch.options.csv);
-  }
+  const BatchOptions& o = Batch.options;
   std::string error;
-  // Standard output gets the printed reports first, then the CSV.
+  bool toNul = !o.output.empty() && o.output != "-" &&
+               platform::DeviceOf(DosName(o.output)) == platform::DosDevice::kNull;
+  if (Batch.capturing && !toNul) {
+    PlanTarget(Batch.output, o.output);
+    if (!Batch.output.stdOut && !WriteTarget(Batch.output, Batch.captured, error))
+      Fail(kBatchNotPrinted, error);
+  }
+  if (o.csvNamed) {
+    PlanTarget(Batch.csv, o.csv);
+    if (!Batch.csv.stdOut && !WriteTarget(Batch.csv, Batch.csvText, error))
+      Fail(kBatchNotPrinted, error);
+  }
   if (!PlaceTarget(Batch.output, error) || !PlaceTarget(Batch.csv, error))
     Fail(kBatchNotPrinted, error);
-  if (out.OutputToPrinter && !Batch.options.reports.empty()) {
+  // Standard output gets the printed reports first, then the CSV.
+  if (Batch.capturing && Batch.output.stdOut && !WriteTarget(Batch.output, Batch.captured, error))
+    Fail(kBatchNotPrinted, error);
+  if (Batch.csv.stdOut && !WriteTarget(Batch.csv, Batch.csvText, error))
+    Fail(kBatchNotPrinted, error);
+  Batch.capturing = false;
+  if (!o.reports.empty() && !o.outputNamed) {
     uint16_t count = static_cast<uint16_t>(out.PrinterReset.size());
     bool ok;
     console::PrinterSend(0, reinterpret_cast<const uint8_t*>(out.PrinterReset.data()), count, ok);

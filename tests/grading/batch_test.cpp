@@ -51,6 +51,8 @@ const Choice kChoices[] = {
      {"--averages", "--raw-scores", "--print", "histograms"}},
     {"averages_graph", "AW\n\r\rD\x1bG2\rPY",
      {"--averages", "--weights", "multipliers", "--print", "graph:2", "--names"}},
+    {"averages_sat", "AW\n\r\rD\x1bSP",
+     {"--averages", "--weights", "multipliers", "--print", "sat"}},
     {"several_reports_in_order", "UPMSPG1\rPN",
      {"--print", "unweighted", "--print", "cover", "--print", "sat", "--print", "graph:1"}},
     {"weighted_reports_in_order", "WW\n\r\rPPRPP\x1bH",
@@ -59,6 +61,12 @@ const Choice kChoices[] = {
 };
 
 const char* const kExamples[] = {"biology.txt", "chemistry-halves.txt", "history30.txt"};
+
+// 8 lines per inch configured: a class of 50 switches the printer once, at the first
+// report, and a file never receives that switch.
+void ConfigureEightLpi() {
+  console::ConfigBlock.EightLpi = {2, {27, '0', 255, 255, 255, 255, 255, 255}};
+}
 
 class BatchTest : public BraxTest {
  protected:
@@ -70,7 +78,9 @@ class BatchTest : public BraxTest {
     grading::ResetBraxState();
     Restart();
     fake.SetClock(platform::Clock{1990, 1, 5, 5, 15, 5, 0, 0});
+    if (eightLpi_) ConfigureEightLpi();
   }
+  bool eightLpi_ = false;
   // The interactive run, up to the key it waits for after the last one; the bytes
   // that reached the output file.
   std::string Interactive(const std::string& example, const std::string& keys) {
@@ -93,10 +103,18 @@ class BatchTest : public BraxTest {
 };
 
 TEST_F(BatchTest, PrintsTheBytesOfTheMenus) {
-  for (const char* example : kExamples) {
-    CopyExample(example);
+  for (const char* example : kExamples) CopyExample(example);
+  // The largest legal class: last names only, 4-wide cells, comments on a page of
+  // their own; with 8 lines per inch configured as well.
+  WriteFile("largest.txt", MakeClass(50, 27, "Largest", 30));
+  std::vector<std::pair<std::string, bool>> classes;
+  for (const char* example : kExamples) classes.emplace_back(example, false);
+  classes.emplace_back("largest.txt", false);
+  classes.emplace_back("largest.txt", true);
+  for (const auto& [example, eightLpi] : classes) {
+    eightLpi_ = eightLpi;
     for (const Choice& choice : kChoices) {
-      SCOPED_TRACE(std::string(example) + ": " + choice.name);
+      SCOPED_TRACE(example + (eightLpi ? ", 8 lpi: " : ": ") + choice.name);
       std::string expected = Interactive(example, choice.keys);
       ASSERT_FALSE(expected.empty());
       std::filesystem::remove(dir_ / "batch.txt");
@@ -110,11 +128,29 @@ TEST_F(BatchTest, PrintsTheBytesOfTheMenus) {
   }
 }
 
-}  // namespace
+// To the printer the same: the printer set-up of a large class before the first
+// report, and the reset string at the end, as when the menus quit.
+TEST_F(BatchTest, PrintsToThePrinterAsTheMenusDo) {
+  WriteFile("largest.txt", MakeClass(50, 27, "Largest", 3));
+  CopyExample("biology.txt");
+  for (bool eightLpi : {false, true}) {
+    eightLpi_ = eightLpi;
+    for (const char* example : {"biology.txt", "largest.txt"}) {
+      SCOPED_TRACE(std::string(example) + (eightLpi ? ", 8 lpi" : ""));
+      Fresh();
+      EXPECT_EQ(RunToEnd({example}, "UPMGT\rPYQ"), 0);
+      std::string expected = fake.Printed();
+      ASSERT_EQ(Batch({example, "--print", "unweighted", "--print", "cover", "--print",
+                       "graph:total", "--names"}),
+                0);
+      EXPECT_EQ(fake.Printed(), expected);
+      if (eightLpi && std::string(example) == "largest.txt") {
+        EXPECT_NE(expected.find("\x1b" "0"), std::string::npos);
+      }
+    }
+  }
+}
 
-namespace {
-
-// Every refusal ends with exit code 2 before any file is made.
 TEST_F(BatchTest, RefusesWhatTheMenusRefuse) {
   CopyExample("biology.txt");  // 6 tests, test 3 protected: 5 droppable
   const std::vector<std::vector<std::string>> refused = {

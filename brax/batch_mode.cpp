@@ -50,6 +50,7 @@ struct BatchState {
   // The printed reports bound for a file: the printer stream kept in memory and
   // written in one piece when everything has been printed.
   bool capturing = false;
+  bool printing = false;  // a report is being printed: a key asked for is printer trouble
   std::string captured;
   OutputTarget csv;
   std::string csvText;
@@ -99,6 +100,25 @@ void RemoveTemps() {
   EndRun(code);
 }
 
+// What the printer check or the recovery from printer trouble says on the screen
+// (rows 20-22), without the advice to press a key.
+std::string TroubleText() {
+  std::string text;
+  for (int row = 20; row <= 22; ++row) {
+    std::string line = ScreenRow(row);
+    for (const char* advice : {"Fix it & press any key, or press <Esc> to cancel.",
+                               "Fix & press a key.", "Or press <Esc> to quit."}) {
+      std::size_t at = line.find(advice);
+      if (at != std::string::npos) line.erase(at);
+    }
+    line = console::TrimChars(line, console::CharSet());
+    if (line.empty()) continue;
+    if (!text.empty()) text += "; ";
+    text += Utf8(line);
+  }
+  return text.empty() ? std::string("printer trouble") : text;
+}
+
 // The platform of the run, as the batch mode sees it: a key is never read. Where the
 // printer check or the recovery from printer trouble would wait for one, the report
 // cannot be printed: the reason on the screen becomes the message.
@@ -114,17 +134,8 @@ class BatchGuard : public platform::Platform {
   void SetCursorShape(int a, int b) override { inner_.SetCursorShape(a, b); }
   void Flush() override { inner_.Flush(); }
   platform::Key ReadKey() override {
-    std::string reason;
-    if (ScreenRow(21).rfind("Printer says", 0) == 0) {
-      reason = ScreenRow(21);
-    } else {
-      reason = ScreenRow(20);
-      std::size_t fix = reason.find("  Fix & press a key.");
-      if (fix != std::string::npos) reason.resize(fix);
-    }
-    if (reason.empty())
-      Fail(70, "a key was asked for in a run without a terminal");
-    Fail(kBatchNotPrinted, "the report could not be printed: " + Utf8(reason));
+    if (!Batch.printing) Fail(70, "a key was asked for in a run without a terminal");
+    Fail(kBatchNotPrinted, "the report could not be printed: " + TroubleText());
   }
   bool KeyPressed() override { return false; }
   platform::Clock Now() override { return inner_.Now(); }
@@ -480,8 +491,10 @@ void RunBatch(const std::vector<std::string>& hostArgs) {
   int csvSource = -1;
   for (std::size_t i = 0; i < o.reports.size(); ++i)
     if (IsTableReport(o.reports[i].kind)) csvSource = static_cast<int>(i);
+  Batch.printing = true;
   for (std::size_t i = 0; i < o.reports.size(); ++i)
     PrintReport(o.reports[i], weighted, o.csvNamed && static_cast<int>(i) == csvSource);
+  Batch.printing = false;
   if (o.csvNamed && !Batch.csvTaken) {
     Run.ScoreMode = 1;
     Batch.csvText = CsvTable(Class.RawTable, Class.RawTable[kAvgColumn]);

@@ -189,8 +189,9 @@ std::string ReadBatchOptions(const std::vector<std::string>& args, BatchOptions&
   if (classFiles == 0) return "the batch mode needs the name of the class file";
   if (classFiles > 1) return "the batch mode takes one class file";
   if (o.outputNamed && o.reports.empty()) return "-o names where --print sends the reports; no --print given";
-  if (o.outputNamed && o.csvNamed && o.output == "-" && o.csv == "-")
-    return "the reports and the CSV cannot both go to standard output";
+  if (o.outputNamed && o.csvNamed && o.output == o.csv)
+    return o.csv == "-" ? "the reports and the CSV cannot both go to standard output"
+                        : "-o and --csv name the same file";
 
   if (o.averages && (o.weights == kAutoWeights || o.weights == kPlainMultipliers))
     return "in averages mode the one weighting is --weights multipliers";

@@ -178,6 +178,7 @@ TEST_F(BatchTest, RefusesWhatTheMenusRefuse) {
       {"--print", "unweighted", "--frobnicate"},
       {"--print"},
       {"-o", "biology.txt", "--print", "unweighted"},
+      {"--csv", "out.txt", "--print", "unweighted"},
   };
   for (const auto& options : refused) {
     std::string line;

@@ -55,13 +55,6 @@ std::string AskFileName() {
   console::PlaceCursor(11, 30);
   std::string name = console::InputLine(40);
   console::HideCursor();
-  // A typed absolute host path takes the DOS form the command line gives it, so
-  // that trimming does not strip its leading slash.
-  if (!name.empty() && name[0] == '/') {
-    for (char& ch : name)
-      if (ch == '/') ch = '\\';
-    name = "C:" + name;
-  }
   return name;
 }
 

@@ -17,9 +17,9 @@ namespace grading {
 
 namespace {
 
-constexpr std::size_t kLabelNodeBytes = 41;
+constexpr std::size_t kLabelNodeBytes = 41;  // a label of up to 40 characters and its length
 // A chosen name of the Escape character alone cancels the choice.
-constexpr char kEscape = 27;  // a label of up to 40 characters and its length
+constexpr char kEscape = 27;
 
 std::vector<std::string> CommandLine;
 LoadScreens Screens;

@@ -475,9 +475,10 @@ void RunBatch(const std::vector<std::string>& hostArgs) {
   screens.CannotFind = CannotFind;
   screens.PrepareReports = PrepareReports;
   SetLoadScreens(screens);
-  SetStatusHook(nullptr);
   SetCommandLine({DosName(o.classFile)});
   if (!LoadClass()) Fail(kBatchNoClass, "Can't find " + o.classFile);
+  // Nobody sees the status words of the calculations.
+  SetStatusHook(nullptr);
 
   refusal = ClassRefusal(o);
   if (!refusal.empty()) Fail(kBatchRefused, refusal);

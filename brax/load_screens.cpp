@@ -119,6 +119,7 @@ void FirstLoadSetUp() {
   reports::View.SizeCells = reports::kViewCells;
   reports::SetPrintDefaults();
   reports::SetStopHook(EscPressed);
+  SetStatusHook(ShowStatusOnScreen);
 }
 
 void PrepareReports() {

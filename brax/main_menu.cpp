@@ -170,6 +170,7 @@ void ResetBraxState() {
   reports::ResetReportOutput();
   reports::ResetHistograms();
   reports::ResetGraph();
+  InstallLoadScreens();
 }
 
 void RunBrax(const std::vector<std::string>& args) {

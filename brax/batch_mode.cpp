@@ -260,6 +260,9 @@ bool WriteTarget(OutputTarget& t, const std::string& bytes, std::string& error) 
 bool PlaceTarget(OutputTarget& t, std::string& error) {
   if (t.temp.empty()) return true;
   std::error_code ec;
+  // The old file goes first: a file system that flushes a file renamed over another
+  // (ext4) would otherwise hold the run until the disk has the new one.
+  fs::remove(t.final, ec);
   fs::rename(t.temp, t.final, ec);
   if (ec) {
     error = "can't make " + t.given + ": " + ec.message();
@@ -420,6 +423,7 @@ void StartOutput(const BatchOptions& o) {
   // The stream is kept as a file receives it: a file takes no printer reset and
   // set-up before the first report.
   Batch.capturing = true;
+  Batch.captured.reserve(std::size_t(1) << 18);  // every report of the largest class fits
   out.EightLpiPending = false;
 }
 

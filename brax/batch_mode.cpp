@@ -180,6 +180,10 @@ class BatchGuard : public platform::Platform {
       if (ScreenRow(9) == "Can't continue.") {
         Say(Utf8(ScreenRow(11)));
         if (!ScreenRow(12).empty()) Say(Utf8(ScreenRow(12)));
+      } else if (Batch.printing) {
+        // The printer's own way out of trouble: the report was not printed.
+        Say("the report could not be printed: " + TroubleText());
+        code = kBatchNotPrinted;
       } else {
         Say("the program stopped (exit code " + std::to_string(code) + ")");
       }
@@ -454,6 +458,7 @@ void StartOutput(const BatchOptions& o) {
     Fail(kBatchNotPrinted, error);
   Batch.capturing = false;
   if (!o.reports.empty() && !o.outputNamed) {
+    Batch.printing = true;
     uint16_t count = static_cast<uint16_t>(out.PrinterReset.size());
     bool ok;
     console::PrinterSend(0, reinterpret_cast<const uint8_t*>(out.PrinterReset.data()), count, ok);

@@ -7,9 +7,8 @@
 
 #include "brax/batch_options.h"
 #include "brax/csv_table.h"
-#include "brax/report_choice.h"
 #include "brax/load_screens.h"
-#include "brax/main_menu.h"
+#include "brax/report_choice.h"
 #include "console/config_block.h"
 #include "console/files.h"
 #include "console/frame.h"

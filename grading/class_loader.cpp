@@ -4,26 +4,25 @@
 #include "console/dates.h"
 #include "console/files.h"
 #include "console/frame.h"
-#include "console/keyboard.h"
 #include "console/printer.h"
-#include "console/screen.h"
 #include "console/text.h"
 #include "grading/class_data.h"
 #include "grading/class_reader.h"
 #include "grading/run_settings.h"
 #include "grading/statistics.h"
+#include "grading/status.h"
 #include "platform/platform.h"
-#include "reports/report_output.h"
-#include "reports/score_print.h"
-#include "reports/view_buffer.h"
 
 namespace grading {
 
 namespace {
 
 constexpr std::size_t kLabelNodeBytes = 41;  // a label of up to 40 characters and its length
+// A chosen name of the Escape character alone cancels the choice.
+constexpr char kEscape = 27;
 
 std::vector<std::string> CommandLine;
+LoadScreens Screens;
 // The heap nodes of the student labels, one per student, given back at the next load.
 std::vector<void*> LabelNodes;
 
@@ -31,15 +30,17 @@ std::string Cut(const std::string& text, std::size_t max) {
   return text.size() > max ? text.substr(0, max) : text;
 }
 
-void Status(const std::string& text) {
-  console::WriteCentred(text, 13, console::ConfigBlock.PlainAttr, 60);
-}
+void Status(const std::string& text) { ShowStatus(StatusStep::kLoading, text); }
+
+}  // namespace
 
 void FreeLabelNodes() {
   for (void* node : LabelNodes) platform::Current().Release(node, kLabelNodeBytes);
   LabelNodes.clear();
   Class.StudentLabels.clear();
 }
+
+namespace {
 
 void BuildCommentRows() {
   uint8_t attr = console::ConfigBlock.PlainAttr;
@@ -62,61 +63,11 @@ std::string OutputArgument(const std::string& arg) {
   return rest.substr(0, second);
 }
 
-std::string HelpText() {
-  std::string text = "Use cursor controls (";
-  text += static_cast<char>(27);
-  text += static_cast<char>(24);
-  text += static_cast<char>(25);
-  text += static_cast<char>(26);
-  text += " etc.) to move.       <Esc> takes you back to menu.";
-  return std::string((80 - text.size()) / 2, ' ') + text;
-}
-
 }  // namespace
 
 void SetCommandLine(const std::vector<std::string>& args) { CommandLine = args; }
 
-void FirstLoadSetUp() {
-  const console::ConfigRecord& c = console::ConfigBlock;
-  if (console::Screen.VideoKind == 0) console::SetMonoAttributes();
-  switch (console::Screen.VideoKind) {
-    case 1: console::SetCursorShape(7, 7); break;
-    case 2: console::SetCursorShape(8, 10); break;
-    default: console::SetCursorShape(13, 13); break;
-  }
-  console::Frame.ShortTitle.clear();
-  console::Output.OutputFileName.clear();
-
-  MenuTextSet& t = Texts;
-  t.U = {"Unweighted scores & totals  ", "Unweighted scores & averages"};
-  t.M = "Make cover sheet with Class, Maj &c.";
-  t.W = "Weight scores &/or omit some";
-  t.G = {"Graph for a single test (or totals)  ", "Graph for a single test (or averages)"};
-  t.H = "Histograms for Everything";
-  t.S = "SAT-form conversions";
-  t.L = "Load a different file";
-  t.D = "Display statistics";
-  t.AT = {"Averages instead of Totals", "Totals instead of Averages"};
-  t.P = "Processed scores & totals";
-  t.R = {"Raw scores with processed totals     ", "Display scores with weighted averages"};
-  t.T = "Try different weights or omissions";
-  t.ViewCaptions[1] = {"Unweighted", "Unweighted"};
-  t.ViewCaptions[2] = {"Processed scores & totals", "Processed scores & totals"};
-  t.ViewCaptions[3] = {"Raw scores with processed totals     ",
-                       "Display scores with weighted averages"};
-  std::string help = console::PadRight(HelpText(), 80);
-  for (int i = 0; i < 80; ++i) {
-    t.HelpLine[i * 2] = static_cast<uint8_t>(help[i]);
-    t.HelpLine[i * 2 + 1] = c.ReverseAttr;
-  }
-
-  console::Frame.FirstLoad = false;
-  Run.FirstLoadDone = true;
-  Run.CommandLineUsed = false;
-  FreeLabelNodes();
-  reports::View.SizeCells = reports::kViewCells;
-  reports::SetPrintDefaults();
-}
+void SetLoadScreens(const LoadScreens& screens) { Screens = screens; }
 
 void BuildModeLines() {
   std::string target = console::Output.OutputFileName.empty()
@@ -127,7 +78,6 @@ void BuildModeLines() {
 }
 
 bool ChooseClassFile() {
-  const console::ConfigRecord& c = console::ConfigBlock;
   console::Output.OutputToPrinter = console::Output.OutputFileName.empty();
   Class.ClassFileName.clear();
   std::string name;
@@ -164,10 +114,8 @@ bool ChooseClassFile() {
   bool chosen = false;
   for (;;) {
     if (prompt) {
-      console::WriteCentred("What file do you want?", 9, c.PlainAttr, 0);
-      console::PlaceCursor(11, 30);
-      name = console::InputLine(40);
-      console::HideCursor();
+      // Without a prompt to ask, the choice ends as after Esc.
+      name = Screens.AskFileName ? Screens.AskFileName() : std::string(1, kEscape);
       // A typed absolute host path takes the DOS form the command line gives it, so
       // that trimming does not strip its leading slash.
       if (!name.empty() && name[0] == '/') {
@@ -178,7 +126,7 @@ bool ChooseClassFile() {
     }
     prompt = true;
     name = console::UpperStr(console::TrimChars(name, console::TrimSet()));
-    if (name == std::string(1, console::kEsc)) break;
+    if (name == std::string(1, kEscape)) break;
     if (name.empty()) continue;
     std::string found = name;
     if (console::FindOnPath(found)) {
@@ -190,21 +138,11 @@ bool ChooseClassFile() {
         break;
       }
     }
-    console::AlertStart();
-    console::WriteCentred("Can't find " + name, 7, c.PlainAttr, 60);
-    console::WriteCentred("", 12, c.PlainAttr, 60);
-    console::AlertFinish();
+    if (Screens.CannotFind) Screens.CannotFind(name);
   }
 
   BuildModeLines();
-  if (chosen) {
-    console::ScreenImage& w = console::Frame.WorkImage;
-    console::DrawBackdrop();
-    console::ImageWriteCentred(w, "", 21, c.PlainAttr, 60);
-    console::ImageWriteCentred(w, "Getting " + Class.ClassFileName, 10, c.BlinkAttr, 60);
-    console::PutScreen(w);
-    reports::ReleaseViewBuffer();
-  }
+  if (chosen && Screens.Chosen) Screens.Chosen();
   return chosen;
 }
 
@@ -275,11 +213,11 @@ void BuildHeadingTemplate() {
 }
 
 bool LoadClass() {
-  const console::ConfigRecord& c = console::ConfigBlock;
-  if (!Run.FirstLoadDone) FirstLoadSetUp();
-  console::SetConsoleColors(console::ForegroundOf(c.PlainAttr), console::BackgroundOf(c.PlainAttr));
-  console::DrawBackdrop();
-  console::PutScreen(console::Frame.WorkImage);
+  if (!Run.FirstLoadDone) {
+    if (Screens.FirstLoad) Screens.FirstLoad();
+    Run.FirstLoadDone = true;
+  }
+  if (Screens.Begin) Screens.Begin();
   if (!ChooseClassFile()) return false;
 
   Class.ProtectedTests.reset();
@@ -310,14 +248,11 @@ bool LoadClass() {
 
   Status("Setting up");
   BuildHeadingTemplate();
-  reports::SetUpPrinting();
   ResetRunSettingsForLoad(Class.TestCount);
-  if (!reports::ObtainViewBuffer())
-    console::FatalError("Need more RAM to work in.", "Can you give me more RAM?");
   Run.ViewContent = 0;
   RecomputeTable(Class.RawTable, false);
-  reports::BuildHeadings();
-  BuildStatHeading();
+  // The print layout, the view buffer and the reports' headings of this class.
+  if (Screens.PrepareReports) Screens.PrepareReports();
   BuildStudentLabels();
   return true;
 }

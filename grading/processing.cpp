@@ -3,12 +3,10 @@
 // scores, and the conversion to mean 500 and standard deviation 100.
 #include "grading/processing.h"
 
-#include "console/config_block.h"
-#include "console/screen.h"
 #include "grading/class_data.h"
 #include "grading/run_settings.h"
 #include "grading/statistics.h"
-#include "reports/report_output.h"
+#include "grading/status.h"
 
 namespace grading {
 
@@ -25,12 +23,6 @@ bool IsMarker(double v) { return v >= MissingMark || v <= DroppedMark; }
 // after its standard deviation was replaced by the substitute.
 bool HasNoSpread(const ScoreColumn& column) {
   return column.StdDev == 0 || column.High == column.Low;
-}
-
-void ShowCalculating() {
-  const auto& cfg = console::ConfigBlock;
-  console::WriteCentred("", 18, cfg.PlainAttr, 60);
-  console::WriteCentred("Calculating", 21, cfg.BlinkAttr, 60);
 }
 
 }  // namespace
@@ -112,7 +104,7 @@ void OmitLowest() {
 }
 
 void ProcessScores() {
-  ShowCalculating();
+  ShowStatus(StatusStep::kCalculating, "Calculating");
   Class.ProcessedTable = Class.RawTable;
   Processing.SubstituteStdDev = ComputeSubstituteStdDev();
   for (int t = 1; t <= Class.TestCount; ++t) ProcessTest(t);
@@ -145,26 +137,60 @@ void SpreadScores(ScoreColumn& column, double mean, double stdDev) {
   }
 }
 
-void ConvertScores() {
-  bool recomputed = false;
-  if (Run.ViewContent != 3) {
-    console::WriteCentred("Calculating", 21, console::ConfigBlock.BlinkAttr, 60);
-    ScoreTable& converted = Class.ConvertedTable;
-    switch (Run.ScoreMode) {
-      case 2: converted = Class.ProcessedTable; break;
-      case 3:
-        converted = Class.RawTable;
-        converted[kAvgColumn] = Class.ProcessedTable[kAvgColumn];
-        break;
-      default: converted = Class.RawTable; break;
-    }
-    for (int t = 1; t <= Class.TestCount; ++t) SpreadScores(converted[t], 500, 100);
-    SpreadScores(converted[kAvgColumn], 500, 100);
-    RecomputeTable(converted, true);
-    recomputed = true;
+bool ConvertTable() {
+  if (Run.ViewContent == 3) return false;
+  ShowStatus(StatusStep::kConverting, "Calculating");
+  ScoreTable& converted = Class.ConvertedTable;
+  switch (Run.ScoreMode) {
+    case 2: converted = Class.ProcessedTable; break;
+    case 3:
+      converted = Class.RawTable;
+      converted[kAvgColumn] = Class.ProcessedTable[kAvgColumn];
+      break;
+    default: converted = Class.RawTable; break;
   }
+  for (int t = 1; t <= Class.TestCount; ++t) SpreadScores(converted[t], 500, 100);
+  SpreadScores(converted[kAvgColumn], 500, 100);
+  RecomputeTable(converted, true);
   Run.ViewContent = 3;
-  reports::OfferReport(Class.ConvertedTable, Class.ConvertedTable[kAvgColumn], recomputed);
+  return true;
+}
+
+void WeighScores() {
+  ProcessScores();
+  if (Run.AveragesMode) FinishAverages();
+}
+
+void SetAveragesMode(bool averages) {
+  Run.MissingValue = averages ? 0 : 0.5;
+  Run.AveragesMode = averages;
+  Run.WeightScheme = 0;
+  Run.ViewContent = 0;
+  Run.ScoreMode = 1;
+  RecomputeTable(Class.RawTable, false);
+}
+
+bool ReadNumber(const std::string& text, double& value) {
+  double whole = 0, fraction = 0, scale = 1;
+  bool digits = false, point = false;
+  for (char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      if (point) {
+        scale /= 10;
+        fraction += (c - '0') * scale;
+      } else {
+        whole = whole * 10 + (c - '0');
+      }
+    } else {
+      return false;
+    }
+  }
+  if (!digits) return false;
+  value = whole + fraction;
+  return true;
 }
 
 void ResetProcessing() { Processing = ProcessingState{}; }

@@ -2,13 +2,26 @@
 // omissions and the SAT-type conversion.
 #pragma once
 
+#include <string>
+
 #include "grading/score_table.h"
 
 namespace grading {
 
 // The SAT-type conversion (mean 500, standard deviation 100) of the table that
-// ScoreMode names, and its report (main menu S, weights menu S).
-void ConvertScores();
+// ScoreMode names into the ConvertedTable; ViewContent becomes 3. Nothing is done when
+// ViewContent is 3 already (the table is still the one converted): the result says
+// whether the table was converted anew.
+bool ConvertTable();
+// ProcessScores, and in averages mode FinishAverages: the calculation after each
+// weighting or omission choice.
+void WeighScores();
+// The switch between totals and averages: the weighting so far is discarded, the
+// missing-score value goes back to its default for the mode, the RawTable's column 28
+// is recomputed.
+void SetAveragesMode(bool averages);
+// Reads an edit text of digits and at most one point; false when it holds no digit.
+bool ReadNumber(const std::string& text, double& value);
 
 // What the processing keeps between its steps.
 struct ProcessingState {

@@ -1,5 +1,4 @@
-// The statistics of a score column, each student's total or average (column 28), and
-// the statistics display of the main menu's D key.
+// The statistics of a score column and each student's total or average (column 28).
 #pragma once
 
 #include "grading/score_table.h"
@@ -15,10 +14,5 @@ void ComputeColumn28(ScoreTable& table);
 // Unless keepColumn28, ComputeColumn28; then the statistics of tests 1..TestCount and
 // of column 28.
 void RecomputeTable(ScoreTable& table, bool keepColumn28);
-
-// The statistics display's heading row (at each load).
-void BuildStatHeading();
-// The statistics rows of a table in the view buffer, with the viewer geometry.
-void BuildStatRows(const ScoreTable& table);
 
 }  // namespace grading

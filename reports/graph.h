@@ -7,9 +7,6 @@
 
 namespace reports {
 
-// The menu action: asks which test, then shows or prints its graph.
-void AskWhichTest();
-
 // --- The steps behind the menu action ------------------------------------------------
 
 struct GraphState {
@@ -19,14 +16,9 @@ struct GraphState {
 };
 extern GraphState Graph;
 
-struct GraphOptions {
-  bool GoOn = false;     // false after Esc at the printer-or-screen question
-  bool ToScreen = false; // the viewer, else the printer
-};
-
-// The choice screen for the graph of `choice` (1..27, or 28 for the averages or
-// totals) and the names question; sets Graph.ShowNames.
-GraphOptions AskGraphOptions(int choice);
+// The column graphed for a choice (1..27, or 28), by ScoreMode: the RawTable's, the
+// ProcessedTable's, or the raw test with the processed averages or totals.
+const grading::ScoreColumn& GraphColumn(int choice);
 // Fills the view buffer with the graph of a column (index 1..27, or 28), or sets
 // TooLarge when the column cannot be charted.
 void BuildGraph(const grading::ScoreColumn& column, int index);

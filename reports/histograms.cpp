@@ -8,7 +8,6 @@
 
 #include "console/config_block.h"
 #include "console/frame.h"
-#include "console/keyboard.h"
 #include "console/printer.h"
 #include "console/screen.h"
 #include "console/text.h"
@@ -50,13 +49,10 @@ constexpr WidthStep kFractionalWidths[] = {{4, 0.01},     {9, 0.02},    {50, 0.1
                                            {2509, 5},     {5009, 10},   {10009, 20},
                                            {25000, 50}};
 
-// When a key has been pressed it is read: true for Esc, other keys are thrown away.
-bool EscPressed() {
-  if (!platform::Current().KeyPressed()) return false;
-  bool extended;
-  uint8_t key = console::ReadKeyExt(extended);
-  return !extended && key == static_cast<uint8_t>(console::kEsc);
-}
+// Asked between the pages; true ends the run. Set by the program (Esc in the menus).
+bool (*StopHook)() = nullptr;
+
+bool EscPressed() { return StopHook && StopHook(); }
 
 }  // namespace
 
@@ -292,6 +288,8 @@ void PrintHistograms() {
   }
   EndPrintedReport();
 }
+
+void SetStopHook(bool (*stop)()) { StopHook = stop; }
 
 void ResetHistograms() {
   TooLarge = false;

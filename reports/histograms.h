@@ -64,6 +64,10 @@ std::string ClassNameText();
 // A real in 7 places with 3 decimals with the zeros at both ends removed ("80." for 80).
 std::string StatText(double value);
 
+// The question asked between the pages of a histogram run: true ends the run. The
+// menus set one that reads Esc; without one every page is printed.
+void SetStopHook(bool (*stop)());
+
 // Back to the state at program start (tests start from it).
 void ResetHistograms();
 

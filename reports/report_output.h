@@ -52,15 +52,6 @@ std::string ReportTitle();
 // left to 130, in condensed pitch between its control strings.
 std::string ReportTitleLine();
 
-// The framed choice screen: each non-empty text centred on its row, "Printer or
-// Screen?" on row 12, and where the print goes when it goes to a file.
-void AskPrinterOrScreen(const std::string& first, int firstRow, const std::string& second,
-                        int secondRow);
-// Offers printer or screen for a score table and its averages-or-totals column; on S
-// the view buffer is rendered again first when `rebuild` is set.
-void OfferReport(const grading::ScoreTable& scores, const grading::ScoreColumn& averages,
-                 bool rebuild);
-
 // Start of a printed report: the printer check ("Printer says"); false when the user
 // gave up and nothing may be printed.
 bool StartPrintedReport();

@@ -32,6 +32,14 @@ void Line(const std::string& text) { console::PrintLine(text, 1); }
 
 }  // namespace
 
+int AverageDecimals(const grading::ScoreColumn& averages) {
+  if (!Run.AveragesMode && !Class.FractionalScores) return 0;
+  if (averages.High < 0.95) return 3;
+  if (averages.High < 9.5) return 2;
+  if (averages.High < 99.5) return 1;
+  return 0;
+}
+
 void BuildHeadings() {
   const PrintLayoutData& p = PrintLayout;
   std::string s = p.Spacer(), ds = p.DashSpacer();
@@ -152,15 +160,7 @@ void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColu
   Line(separator);
   ScorePrint.LineCount = 6;
 
-  int d = 0;
-  if (Run.AveragesMode || Class.FractionalScores) {
-    if (averages.High < 0.95)
-      d = 3;
-    else if (averages.High < 9.5)
-      d = 2;
-    else if (averages.High < 99.5)
-      d = 1;
-  }
+  int d = AverageDecimals(averages);
   std::string s = p.Spacer();
   int w = p.ScoreCellWidth;
   for (int i = 1; i <= Class.StudentCount; ++i) {

@@ -18,6 +18,9 @@ extern ScorePrintState ScorePrint;
 
 // Builds HeadingLine and SeparatorLine from the print layout (at each load).
 void BuildHeadings();
+// Decimals of the printed averages-or-totals column: 0, except in averages mode or
+// with fractional scores, where the column's highest value chooses 3, 2, 1 or 0.
+int AverageDecimals(const grading::ScoreColumn& averages);
 // Prints one table with its averages-or-totals column; nothing when the printer check fails.
 void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColumn& averages);
 void PrintPageHeader();

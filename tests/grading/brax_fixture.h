@@ -14,7 +14,7 @@
 #include "../console/console_fixture.h"
 #include "console/config_block.h"
 #include "grading/class_data.h"
-#include "grading/main_menu.h"
+#include "brax/main_menu.h"
 #include "grading/run_settings.h"
 
 class BraxTest : public ConsoleTest {

@@ -4,7 +4,8 @@
 #include "console/frame.h"
 #include "console/keyboard.h"
 #include "reports/view_buffer.h"
-#include "reports/viewer.h"
+#include "brax/viewer.h"
+#include "reports/score_view.h"
 
 namespace {
 

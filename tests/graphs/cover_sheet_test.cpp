@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "graphs_fixture.h"
-#include "grading/main_menu.h"
+#include "brax/main_menu.h"
 #include "reports/cover_sheet.h"
 
 namespace {

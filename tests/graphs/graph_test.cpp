@@ -2,7 +2,8 @@
 
 #include "console/keyboard.h"
 #include "console/text.h"
-#include "grading/main_menu.h"
+#include "brax/graph_menu.h"
+#include "brax/main_menu.h"
 #include "grading/processing.h"
 #include "graphs_fixture.h"
 

@@ -13,6 +13,7 @@
 #include "console/frame.h"
 #include "console/printer.h"
 #include "grading/class_data.h"
+#include "brax/load_screens.h"
 #include "grading/class_loader.h"
 #include "grading/run_settings.h"
 #include "grading/statistics.h"

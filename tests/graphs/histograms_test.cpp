@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graphs_fixture.h"
-#include "grading/main_menu.h"
+#include "brax/main_menu.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
-// Columns too wide to chart: the weights menu reports them in a box, the main menu
-// returns silently.
+// Columns too wide to chart: both menus report them in a box.
 #include <gtest/gtest.h>
 
-#include "grading/main_menu.h"
-#include "grading/weights_menu.h"
+#include "brax/main_menu.h"
+#include "brax/weights_menu.h"
 #include "graphs_fixture.h"
 
 namespace {
@@ -58,14 +57,21 @@ TEST_F(TooLargeTest, WeightsMenuGraphShowsTheBox) {
   EXPECT_NE(fake.RowText(7).find("Weights Menu"), std::string::npos);
 }
 
-TEST_F(TooLargeTest, MainMenuReturnsSilently) {
-  // The raw column is too wide as well here.
+TEST_F(TooLargeTest, MainMenuShowsTheBoxToo) {
+  // The raw column is too wide as well here. A report asked for from the main menu
+  // never ends in silence: the same box as in the weights menu, then the menu again.
   Class.RawTable = Class.ProcessedTable;
-  fake.TypeText("hg28\rPNq");
-  grading::MainMenu();
-  EXPECT_TRUE(reports::TooLarge);
-  EXPECT_EQ(fake.Printed(), "");
-  EXPECT_EQ(fake.RowText(18).find("Either scores"), std::string::npos);
+  for (const char* keys : {"h", "g28\rPN"}) {
+    SCOPED_TRACE(keys);
+    fake.TypeText(keys);
+    EXPECT_THROW(grading::MainMenu(), platform::KeysExhausted);
+    EXPECT_TRUE(reports::TooLarge);
+    ExpectBox();
+    EXPECT_EQ(fake.Printed(), "");
+    fake.TypeText(" q");
+    grading::MainMenu();
+    EXPECT_NE(fake.RowText(7).find("Main Menu"), std::string::npos);
+  }
 }
 
 }  // namespace

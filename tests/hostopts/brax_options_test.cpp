@@ -9,7 +9,7 @@
 
 #include "console/printer.h"
 #include "grading/class_data.h"
-#include "grading/main_menu.h"
+#include "brax/main_menu.h"
 #include "platform/dos_names.h"
 #include "tests/grading/brax_fixture.h"
 

@@ -9,9 +9,9 @@
 #include "console/frame.h"
 
 #ifdef BRAX_HAVE_BRAX
-#include "grading/main_menu.h"
+#include "brax/main_menu.h"
 #include "grading/processing.h"
-#include "grading/weights_menu.h"
+#include "brax/weights_menu.h"
 #include "reports/graph.h"
 #include "reports/histograms.h"
 #endif

@@ -134,9 +134,15 @@ struct Storm {
     }
 
     // Nothing in the folder changed but the output file (and, for the installer, the
-    // configuration blocks of the executables).
+    // configuration blocks of the executables; for the grading program, the new CSV
+    // files that its C key writes beside the class file).
     auto after = folder.Snapshot();
     after.erase("OUT.TXT");
+    if (std::strcmp(program.name, "brax") == 0)
+      std::erase_if(after, [&](const auto& entry) {
+        const std::string& name = entry.first;
+        return !before.count(name) && name.size() > 4 && name.substr(name.size() - 4) == ".csv";
+      });
     for (const auto& [name, bytes] : after) {
       auto was = before.find(name);
       if (was == before.end()) {

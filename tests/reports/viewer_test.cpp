@@ -6,7 +6,8 @@
 #include "grading/class_data.h"
 #include "console/text.h"
 #include "reports/view_buffer.h"
-#include "reports/viewer.h"
+#include "brax/viewer.h"
+#include "reports/score_view.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "weighting_fixture.h"
+#include "brax/report_choice.h"
 
 namespace {
 

@@ -1,5 +1,10 @@
-#include "grading/main_menu.h"
+#include "brax/main_menu.h"
 
+#include "brax/graph_menu.h"
+#include "brax/load_screens.h"
+#include "brax/report_choice.h"
+#include "brax/viewer.h"
+#include "brax/weights_menu.h"
 #include "console/config_block.h"
 #include "console/dos_shell.h"
 #include "console/frame.h"
@@ -10,14 +15,12 @@
 #include "grading/class_loader.h"
 #include "grading/processing.h"
 #include "grading/run_settings.h"
-#include "grading/statistics.h"
-#include "grading/weights_menu.h"
 #include "reports/cover_sheet.h"
 #include "reports/graph.h"
 #include "reports/histograms.h"
 #include "reports/report_output.h"
+#include "reports/statistics_view.h"
 #include "reports/view_buffer.h"
-#include "reports/viewer.h"
 
 namespace grading {
 
@@ -61,12 +64,7 @@ void SwitchMode(bool averages) {
     console::DrawBackdrop();
     console::PutScreen(console::Frame.WorkImage);
   }
-  Run.MissingValue = averages ? 0 : 0.5;
-  Run.AveragesMode = averages;
-  Run.WeightScheme = 0;
-  Run.ViewContent = 0;
-  Run.ScoreMode = 1;
-  RecomputeTable(Class.RawTable, false);
+  SetAveragesMode(averages);
 }
 
 void MainMenu() {
@@ -105,10 +103,12 @@ void MainMenu() {
         Run.ReportKind = 4;
         Run.ScoreMode = 1;
         reports::AskWhichTest();
+        TooLargeMessage();
         break;
       case 'H':
         Run.ScoreMode = 1;
         reports::PrintHistograms();
+        TooLargeMessage();
         break;
       case 'S':
         Run.ReportKey = 'S';
@@ -170,6 +170,7 @@ void ResetBraxState() {
   reports::ResetReportOutput();
   reports::ResetHistograms();
   reports::ResetGraph();
+  InstallLoadScreens();
 }
 
 void RunBrax(const std::vector<std::string>& args) {
@@ -177,6 +178,7 @@ void RunBrax(const std::vector<std::string>& args) {
   console::Frame.ProgramTitle = "BRAX Grading Program 3.16";
   // Ctrl-Break is an ordinary key on a terminal; nothing stops the program with it.
   reports::ReleaseViewBuffer();
+  InstallLoadScreens();
   SetCommandLine(args);
   do {
     if (LoadClass())

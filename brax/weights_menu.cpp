@@ -1,6 +1,6 @@
 // The weights menu and the screens it leads to: the assign-weights menu, the grid of
 // weights, the missing-value and omit dialogs, and the message box.
-#include "grading/weights_menu.h"
+#include "brax/weights_menu.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +13,8 @@
 #include "grading/class_data.h"
 #include "grading/processing.h"
 #include "grading/run_settings.h"
+#include "brax/graph_menu.h"
+#include "brax/report_choice.h"
 #include "reports/graph.h"
 #include "reports/histograms.h"
 #include "reports/report_output.h"
@@ -51,9 +53,6 @@ void ProcessedReport(char reportKey, uint8_t scoreMode, const ScoreTable& scores
   reports::OfferReport(scores, Class.ProcessedTable[kAvgColumn], true);
 }
 
-void TooLargeMessage() {
-  if (reports::TooLarge) MessageBox("Either scores or weights", "are too large to handle.");
-}
 
 // --- The grid ------------------------------------------------------------------------
 
@@ -162,29 +161,6 @@ void ShowOmitField(int digit) {
 }
 
 }  // namespace
-
-bool ReadNumber(const std::string& text, double& value) {
-  double whole = 0, fraction = 0, scale = 1;
-  bool digits = false, point = false;
-  for (char c : text) {
-    if (c == '.' && !point) {
-      point = true;
-    } else if (c >= '0' && c <= '9') {
-      digits = true;
-      if (point) {
-        scale /= 10;
-        fraction += (c - '0') * scale;
-      } else {
-        whole = whole * 10 + (c - '0');
-      }
-    } else {
-      return false;
-    }
-  }
-  if (!digits) return false;
-  value = whole + fraction;
-  return true;
-}
 
 void MessageBox(const std::string& first, const std::string& second) {
   const auto& cfg = ConfigBlock;
@@ -344,8 +320,7 @@ void AssignWeights() {
     Run.WeightScheme = 4;
     WeightGrid();
     OmitDialog();
-    ProcessScores();
-    FinishAverages();
+    WeighScores();
     newScoreMode = 3;
   } else {
     auto& w = console::Frame.WorkImage;
@@ -395,8 +370,7 @@ void AssignWeights() {
         WeightGrid();
       }
       OmitDialog();
-      ProcessScores();
-      if (Run.AveragesMode) FinishAverages();
+      WeighScores();
       break;
     }
   }
@@ -500,6 +474,10 @@ void WeightsMenu() {
     }
     DrawWeightsMenu();
   } while (WeightsState.MenuKey != console::kEsc);
+}
+
+void TooLargeMessage() {
+  if (reports::TooLarge) MessageBox("Either scores or weights", "are too large to handle.");
 }
 
 void ResetWeightsMenu() { WeightsState = WeightsMenuState{}; }

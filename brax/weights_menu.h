@@ -35,8 +35,9 @@ void OmitDialog();
 // back as it was.
 void MessageBox(const std::string& first, const std::string& second);
 
-// Reads an edit text of digits and at most one point; false when it holds no digit.
-bool ReadNumber(const std::string& text, double& value);
+// The message when a graph or the histograms found values too large to chart, so
+// that a report asked for never ends in silence (both menus show it).
+void TooLargeMessage();
 
 // Back to the state at program start (tests start from it).
 void ResetWeightsMenu();

@@ -1,0 +1,514 @@
+#include "brax/batch_mode.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "brax/batch_options.h"
+#include "brax/csv_table.h"
+#include "brax/load_screens.h"
+#include "brax/report_choice.h"
+#include "console/config_block.h"
+#include "console/files.h"
+#include "console/frame.h"
+#include "console/printer.h"
+#include "console/text.h"
+#include "grading/class_data.h"
+#include "grading/class_loader.h"
+#include "grading/processing.h"
+#include "grading/run_settings.h"
+#include "platform/cp437.h"
+#include "platform/dos_names.h"
+#include "platform/platform.h"
+#include "reports/cover_sheet.h"
+#include "reports/graph.h"
+#include "reports/histograms.h"
+#include "reports/report_output.h"
+#include "reports/score_print.h"
+#include "reports/view_buffer.h"
+
+namespace grading {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file the run writes: made under a name of its own and put in place only when
+// everything has gone well, so that a failed run leaves nothing half-made behind.
+struct OutputTarget {
+  std::string given;    // as named on the command line; "-" for standard output
+  std::string final;    // the host path it ends as ("" for standard output)
+  std::string temp;     // the host path written meanwhile ("" when written directly)
+  bool stdOut = false;
+};
+
+struct BatchState {
+  BatchOptions options;
+  OutputTarget output;  // the printed reports, when they go to a file
+  // The printed reports bound for a file: the printer stream kept in memory and
+  // written in one piece when everything has been printed.
+  bool capturing = false;
+  bool printing = false;  // a report is being printed: a key asked for is printer trouble
+  std::string captured;
+  OutputTarget csv;
+  std::string csvText;
+  bool csvTaken = false;
+  bool ending = false;  // the run's own end: the exit is not a failure to report
+};
+BatchState Batch;
+
+void Say(const std::string& message) {
+  std::string line = "brax: " + message + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  for (char c : cp437) platform::AppendCp437AsUtf8(static_cast<uint8_t>(c), out);
+  return out;
+}
+
+// A row of the text memory inside the backdrop's frame (columns 10-70), without the
+// blanks around it.
+std::string ScreenRow(int row) {
+  const uint8_t* text = platform::Current().TextMemory();
+  std::string s;
+  for (int col = 9; col < 70; ++col) s += static_cast<char>(text[((row - 1) * 80 + col) * 2]);
+  return console::TrimChars(s, console::CharSet());
+}
+
+void RemoveTemps() {
+  for (OutputTarget* t : {&Batch.output, &Batch.csv}) {
+    if (t->temp.empty()) continue;
+    std::error_code ec;
+    fs::remove(t->temp, ec);
+    t->temp.clear();
+  }
+}
+
+[[noreturn]] void EndRun(int code) {
+  Batch.ending = true;
+  console::EndProgram(code);
+  std::abort();
+}
+
+[[noreturn]] void Fail(int code, const std::string& message) {
+  Say(message);
+  RemoveTemps();
+  EndRun(code);
+}
+
+// What the printer check or the recovery from printer trouble says on the screen
+// (rows 20-22), without the advice to press a key.
+std::string TroubleText() {
+  std::string text;
+  for (int row = 20; row <= 22; ++row) {
+    std::string line = ScreenRow(row);
+    for (const char* advice : {"Fix it & press any key, or press <Esc> to cancel.",
+                               "Fix & press a key.", "Or press <Esc> to quit."}) {
+      std::size_t at = line.find(advice);
+      if (at != std::string::npos) line.erase(at);
+    }
+    line = console::TrimChars(line, console::CharSet());
+    if (line.empty()) continue;
+    if (!text.empty()) text += "; ";
+    text += Utf8(line);
+  }
+  return text.empty() ? std::string("printer trouble") : text;
+}
+
+// The platform of the run, as the batch mode sees it: a key is never read. Where the
+// printer check or the recovery from printer trouble would wait for one, the report
+// cannot be printed: the reason on the screen becomes the message.
+class BatchGuard : public platform::Platform {
+ public:
+  BatchGuard() : inner_(platform::Current()) { platform::SetCurrent(this); }
+  ~BatchGuard() override { platform::SetCurrent(&inner_); }
+
+  uint8_t* TextMemory() override { return inner_.TextMemory(); }
+  int VideoKind() override { return inner_.VideoKind(); }
+  void SetCursor(int row, int col) override { inner_.SetCursor(row, col); }
+  void GetCursor(int& row, int& col) override { inner_.GetCursor(row, col); }
+  void SetCursorShape(int a, int b) override { inner_.SetCursorShape(a, b); }
+  void Flush() override { inner_.Flush(); }
+  platform::Key ReadKey() override {
+    if (!Batch.printing) Fail(70, "a key was asked for in a run without a terminal");
+    Fail(kBatchNotPrinted, "the report could not be printed: " + TroubleText());
+  }
+  bool KeyPressed() override { return false; }
+  platform::Clock Now() override { return inner_.Now(); }
+  // While the stream goes to memory nothing ever waits for the printer, and the clock
+  // that the printer check reads before every byte stands still between the
+  // program's own waits (a delay moves it on).
+  uint32_t TimeOfDay() override {
+    if (!Batch.capturing) return inner_.TimeOfDay();
+    if (!clockHeld_) {
+      heldTime_ = inner_.TimeOfDay();
+      clockHeld_ = true;
+    }
+    return heldTime_;
+  }
+  void Delay(unsigned ms) override {
+    clockHeld_ = false;
+    inner_.Delay(ms);
+  }
+  void Sound(unsigned hertz) override { inner_.Sound(hertz); }
+  void NoSound() override { inner_.NoSound(); }
+  // While the reports go to a file, the stream is kept: always ready, every byte taken.
+  uint8_t PrinterStatus() override {
+    return Batch.capturing ? kReady : inner_.PrinterStatus();
+  }
+  uint8_t PrinterWrite(uint8_t byte) override {
+    if (!Batch.capturing) return inner_.PrinterWrite(byte);
+    Batch.captured += static_cast<char>(byte);
+    return kReady;
+  }
+  void PrinterEndJob() override {
+    if (!Batch.capturing) inner_.PrinterEndJob();
+  }
+  void* Allocate(std::size_t bytes) override { return inner_.Allocate(bytes); }
+  void Release(void* block, std::size_t bytes) override { inner_.Release(block, bytes); }
+  std::size_t FreeMemory() override { return inner_.FreeMemory(); }
+  std::vector<std::string> Environment() override { return inner_.Environment(); }
+  bool RunChild(const std::string&, const std::vector<std::string>&) override { return false; }
+  [[noreturn]] void Exit(int code) override {
+    if (!Batch.ending) {
+      // The program stopped on its own: the fatal-error screen says why.
+      Batch.ending = true;
+      if (ScreenRow(9) == "Can't continue.") {
+        Say(Utf8(ScreenRow(11)));
+        if (!ScreenRow(12).empty()) Say(Utf8(ScreenRow(12)));
+      } else if (Batch.printing) {
+        // The printer's own way out of trouble: the report was not printed.
+        Say("the report could not be printed: " + TroubleText());
+        code = kBatchNotPrinted;
+      } else {
+        Say("the program stopped (exit code " + std::to_string(code) + ")");
+      }
+      RemoveTemps();
+      if (code == 0) code = kBatchNoClass;
+    }
+    inner_.Exit(code);
+    std::abort();  // Exit does not come back
+  }
+
+ private:
+  static constexpr uint8_t kReady = platform::kPrinterSelected | platform::kPrinterNotBusy;
+  platform::Platform& inner_;
+  bool clockHeld_ = false;
+  uint32_t heldTime_ = 0;
+};
+
+void CannotFind(const std::string&) { Fail(kBatchNoClass, "Can't find " + Batch.options.classFile); }
+
+// The class file in the DOS form the command line gives it.
+std::string DosName(const std::string& hostName) {
+  std::string program = "brax";
+  std::string arg = hostName;
+  char* argv[] = {program.data(), arg.data(), nullptr};
+  std::vector<std::string> dos = platform::DosArguments(2, argv);
+  return dos.empty() ? hostName : dos[0];
+}
+
+std::string UniqueSuffix() {
+  std::random_device rd;
+  char text[32];
+  std::snprintf(text, sizeof text, ".brax-%08x.part", static_cast<unsigned>(rd()));
+  return text;
+}
+
+// Where a target is written. A name that is a device or anything else than a plain
+// file (or nothing yet) is written as it stands; a plain file is written beside and
+// renamed over at the end.
+void PlanTarget(OutputTarget& t, const std::string& given) {
+  t.given = given;
+  if (given == "-") {
+    t.stdOut = true;
+    return;
+  }
+  std::string host = platform::HostPath(DosName(given));
+  std::error_code ec;
+  fs::file_status st = fs::status(host, ec);
+  bool device = platform::DeviceOf(DosName(given)) != platform::DosDevice::kNone;
+  if (device || (fs::exists(st) && !fs::is_regular_file(st))) {
+    t.final = host;
+    return;
+  }
+  t.final = host;
+  t.temp = host + UniqueSuffix();
+}
+
+// Writes a target whole: to standard output, or to its file under a name of its own,
+// renamed over the final one at the end. False (with the reason) when that failed.
+bool WriteTarget(OutputTarget& t, const std::string& bytes, std::string& error) {
+  if (t.stdOut) {
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    ok = std::fflush(stdout) == 0 && ok;
+    if (!ok) error = "can't write to standard output";
+    return ok;
+  }
+  const std::string& path = t.temp.empty() ? t.final : t.temp;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    error = "can't write to " + t.given;
+    return false;
+  }
+  return true;
+}
+
+// Puts a written target in place; false (with the reason) when that failed.
+bool PlaceTarget(OutputTarget& t, std::string& error) {
+  if (t.temp.empty()) return true;
+  std::error_code ec;
+  // The old file goes first: a file system that flushes a file renamed over another
+  // (ext4) would otherwise hold the run until the disk has the new one.
+  fs::remove(t.final, ec);
+  fs::rename(t.temp, t.final, ec);
+  if (ec) {
+    error = "can't make " + t.given + ": " + ec.message();
+    return false;
+  }
+  t.temp.clear();
+  return true;
+}
+
+bool IsTableReport(BatchReportKind kind) {
+  return kind == BatchReportKind::kUnweighted || kind == BatchReportKind::kProcessed ||
+         kind == BatchReportKind::kRawProcessed || kind == BatchReportKind::kWeightedAverages ||
+         kind == BatchReportKind::kSat;
+}
+
+bool NeedsScores(const BatchOptions& o) {
+  if (o.averages || MakesWeighting(o)) return true;
+  for (const BatchReport& r : o.reports)
+    if (r.kind == BatchReportKind::kSat || r.kind == BatchReportKind::kHistograms ||
+        r.kind == BatchReportKind::kGraph)
+      return true;
+  return false;
+}
+
+// The checks that need the class: as the menus and dialogs refuse the same choices.
+std::string ClassRefusal(const BatchOptions& o) {
+  if (Class.TestCount == 0 && NeedsScores(o)) return "No scores to process";
+  for (const BatchWeight& w : o.weightList)
+    if (w.test > Class.TestCount)
+      return "--weight " + std::to_string(w.test) + "=...: the class has " +
+             std::to_string(Class.TestCount) + " tests";
+  int omittable = std::min(Class.DroppableTests, 9);
+  if (o.omitGiven && o.omit > omittable)
+    return "--omit " + std::to_string(o.omit) + ": You can omit up to " + std::to_string(omittable) +
+           " of everyone's lowest scores.";
+  for (const BatchReport& r : o.reports)
+    if (r.kind == BatchReportKind::kGraph && r.graphChoice != kAvgColumn &&
+        r.graphChoice > Class.TestCount)
+      return "graph:" + std::to_string(r.graphChoice) + ": the class has " +
+             std::to_string(Class.TestCount) + " tests";
+  std::string className = Class.ClassFileName;
+  if (o.outputNamed && o.output != "-" && console::OutputIsClassFile(DosName(o.output), className))
+    return "-o names the class file itself";
+  if (o.csvNamed && o.csv != "-" && console::OutputIsClassFile(DosName(o.csv), className))
+    return "--csv names the class file itself";
+  return "";
+}
+
+// The assign-weights flow with the choices of the options in place of the grid and
+// the dialogs.
+void MakeWeighting(const BatchOptions& o) {
+  bool first = Run.AveragesMode && Run.WeightScheme == 0;
+  Run.WeightScheme = static_cast<uint8_t>(Run.AveragesMode ? 4 : o.weights);
+  for (const BatchWeight& w : o.weightList) Run.TestWeights[w.test] = w.weight;
+  if (o.missingGiven) Run.MissingValue = o.missing;
+  if (o.omitGiven) Run.OmitCount = static_cast<uint8_t>(o.omit);
+  WeighScores();
+  if (Run.ScoreMode == 1) Run.ScoreMode = first ? 3 : 2;
+  Run.ViewContent = 0;
+}
+
+// A score table as the P key at "Printer or Screen?" prints it.
+void PrintTable(const ScoreTable& scores, const ScoreColumn& averages, bool csvSource) {
+  reports::PrintOfferedTable(scores, averages);
+  if (csvSource) {
+    Batch.csvText = CsvTable(scores, averages);
+    Batch.csvTaken = true;
+  }
+}
+
+void PrintReport(const BatchReport& r, bool weighted, bool csvSource) {
+  const uint8_t weightedMode = Batch.options.rawScores ? 3 : 2;
+  switch (r.kind) {
+    case BatchReportKind::kUnweighted:
+      Run.ReportKey = 'U';
+      Run.ReportKind = 3;
+      Run.ScoreMode = 1;
+      Run.ViewContent = 1;
+      PrintTable(Class.RawTable, Class.RawTable[kAvgColumn], csvSource);
+      break;
+    case BatchReportKind::kProcessed:
+      Run.ReportKey = 'P';
+      Run.ReportKind = 5;
+      Run.ScoreMode = 2;
+      Run.ViewContent = 2;
+      PrintTable(Class.ProcessedTable, Class.ProcessedTable[kAvgColumn], csvSource);
+      break;
+    case BatchReportKind::kRawProcessed:
+      Run.ReportKey = 'R';
+      Run.ScoreMode = 3;
+      Run.ReportKind = 5;
+      Run.ViewContent = 2;
+      PrintTable(Class.RawTable, Class.ProcessedTable[kAvgColumn], csvSource);
+      break;
+    case BatchReportKind::kWeightedAverages:
+      Run.ReportKey = 'R';
+      Run.ScoreMode = 2;
+      Run.ReportKind = 5;
+      Run.ViewContent = 2;
+      PrintTable(Class.ProcessedTable, Class.ProcessedTable[kAvgColumn], csvSource);
+      break;
+    case BatchReportKind::kSat:
+      Run.ReportKey = 'S';
+      if (weighted) {
+        Run.ScoreMode = weightedMode;
+      } else {
+        Run.ReportKind = 3;
+        Run.ScoreMode = 1;
+      }
+      ConvertTable();
+      PrintTable(Class.ConvertedTable, Class.ConvertedTable[kAvgColumn], csvSource);
+      break;
+    case BatchReportKind::kHistograms:
+      if (weighted) {
+        Run.ReportKey = 'H';
+        Run.ScoreMode = weightedMode;
+      } else {
+        Run.ScoreMode = 1;
+      }
+      reports::PrintHistograms();
+      if (reports::TooLarge)
+        Fail(kBatchNotPrinted, "histograms: Either scores or weights are too large to handle.");
+      break;
+    case BatchReportKind::kGraph:
+      if (weighted) {
+        Run.ReportKey = 'G';
+        Run.ReportKind = 6;
+        Run.ScoreMode = weightedMode;
+      } else {
+        Run.ReportKind = 4;
+        Run.ScoreMode = 1;
+      }
+      reports::TooLarge = false;
+      reports::Graph.ShowNames = Batch.options.names;
+      reports::BuildGraph(reports::GraphColumn(r.graphChoice), r.graphChoice);
+      Run.ViewContent = 0;
+      if (reports::TooLarge)
+        Fail(kBatchNotPrinted, "graph: Either scores or weights are too large to handle.");
+      reports::PrintGraph();
+      break;
+    case BatchReportKind::kCover:
+      Run.ReportKey = 'M';
+      Run.ReportKind = 2;
+      reports::PrintCoverSheet();
+      break;
+  }
+}
+
+void StartOutput(const BatchOptions& o) {
+  console::OutputState& out = console::Output;
+  out.OutputFile.Close();
+  out.OutputFileName.clear();
+  out.OutputToPrinter = true;
+  if (o.reports.empty() || !o.outputNamed) return;
+  // PRN and LPT1 are the printer itself.
+  if (o.output != "-" && platform::DeviceOf(DosName(o.output)) == platform::DosDevice::kPrinter)
+    return;
+  // The stream is kept as a file receives it: a file takes no printer reset and
+  // set-up before the first report.
+  Batch.capturing = true;
+  Batch.captured.reserve(std::size_t(1) << 18);  // every report of the largest class fits
+  out.EightLpiPending = false;
+}
+
+// The end of a run that printed everything: the files put in place, the printer's
+// reset string when the reports went to the printer.
+[[noreturn]] void Finish() {
+  console::OutputState& out = console::Output;
+  const BatchOptions& o = Batch.options;
+  std::string error;
+  bool toNul = !o.output.empty() && o.output != "-" &&
+               platform::DeviceOf(DosName(o.output)) == platform::DosDevice::kNull;
+  if (Batch.capturing && !toNul) {
+    PlanTarget(Batch.output, o.output);
+    if (!Batch.output.stdOut && !WriteTarget(Batch.output, Batch.captured, error))
+      Fail(kBatchNotPrinted, error);
+  }
+  if (o.csvNamed) {
+    PlanTarget(Batch.csv, o.csv);
+    if (!Batch.csv.stdOut && !WriteTarget(Batch.csv, Batch.csvText, error))
+      Fail(kBatchNotPrinted, error);
+  }
+  if (!PlaceTarget(Batch.output, error) || !PlaceTarget(Batch.csv, error))
+    Fail(kBatchNotPrinted, error);
+  // Standard output gets the printed reports first, then the CSV.
+  if (Batch.capturing && Batch.output.stdOut && !WriteTarget(Batch.output, Batch.captured, error))
+    Fail(kBatchNotPrinted, error);
+  if (Batch.csv.stdOut && !WriteTarget(Batch.csv, Batch.csvText, error))
+    Fail(kBatchNotPrinted, error);
+  Batch.capturing = false;
+  if (!o.reports.empty() && !o.outputNamed) {
+    Batch.printing = true;
+    uint16_t count = static_cast<uint16_t>(out.PrinterReset.size());
+    bool ok;
+    console::PrinterSend(0, reinterpret_cast<const uint8_t*>(out.PrinterReset.data()), count, ok);
+    platform::Current().PrinterEndJob();
+  }
+  EndRun(kBatchPrinted);
+}
+
+}  // namespace
+
+void RunBatch(const std::vector<std::string>& hostArgs) {
+  BatchGuard guard;
+  Batch = BatchState{};
+  BatchOptions& o = Batch.options;
+  std::string refusal = ReadBatchOptions(hostArgs, o);
+  if (!refusal.empty()) Fail(kBatchRefused, refusal + " (see brax --help)");
+
+  console::InitFrame();
+  console::Frame.ProgramTitle = "BRAX Grading Program 3.16";
+  reports::ReleaseViewBuffer();
+  LoadScreens screens;
+  screens.FirstLoad = FirstLoadSetUp;
+  screens.CannotFind = CannotFind;
+  screens.PrepareReports = PrepareReports;
+  SetLoadScreens(screens);
+  SetCommandLine({DosName(o.classFile)});
+  if (!LoadClass()) Fail(kBatchNoClass, "Can't find " + o.classFile);
+  // Nobody sees the status words of the calculations.
+  SetStatusHook(nullptr);
+
+  refusal = ClassRefusal(o);
+  if (!refusal.empty()) Fail(kBatchRefused, refusal);
+
+  StartOutput(o);
+  if (o.averages) SetAveragesMode(true);
+  bool weighted = MakesWeighting(o);
+  if (weighted) MakeWeighting(o);
+
+  // The CSV holds the last table report named, else the unweighted table.
+  int csvSource = -1;
+  for (std::size_t i = 0; i < o.reports.size(); ++i)
+    if (IsTableReport(o.reports[i].kind)) csvSource = static_cast<int>(i);
+  Batch.printing = true;
+  for (std::size_t i = 0; i < o.reports.size(); ++i)
+    PrintReport(o.reports[i], weighted, o.csvNamed && static_cast<int>(i) == csvSource);
+  Batch.printing = false;
+  if (o.csvNamed && !Batch.csvTaken) {
+    Run.ScoreMode = 1;
+    Batch.csvText = CsvTable(Class.RawTable, Class.RawTable[kAvgColumn]);
+  }
+  Finish();
+}
+
+}  // namespace grading

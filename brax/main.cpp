@@ -1,0 +1,68 @@
+#include "brax/batch_mode.h"
+#include "brax/batch_options.h"
+#include "brax/main_menu.h"
+#include "platform/terminal/batch_platform.h"
+#include "platform/terminal/terminal_main.h"
+
+namespace {
+
+const char* const usage =
+    "Usage: brax [CLASSFILE] [-o REPORTFILE]\n"
+    "       brax [CLASSFILE] ['\"REPORTFILE\"']     (the DOS form)\n"
+    "       brax CLASSFILE --print REPORT... [-o FILE|-] [--csv FILE|-] [CHOICES]\n"
+    "\n"
+    "BRAX, the grading program: loads a plain-text class file, shows each test's\n"
+    "statistics, weights the tests, and shows or prints score tables, histograms,\n"
+    "graphs and a cover sheet. Without CLASSFILE it asks \"What file do you want?\".\n"
+    "\n"
+    "  -o FILE, --output=FILE, --output FILE\n"
+    "             printed reports go to FILE, made at once (an old one is replaced).\n"
+    "             The DOS form is an argument holding double quotes: '\"FILE\"'.\n"
+    "             Without one, or when FILE cannot be created, reports go to the\n"
+    "             printer.\n"
+    "  --         ends the options: each argument after it names the class file\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Batch mode (no terminal, no keys): --print or --csv prints the reports and ends.\n"
+    "  --print REPORT  unweighted, processed, raw-processed, weighted-averages, sat,\n"
+    "             histograms, graph:N (a test), graph:total, cover; may repeat, the\n"
+    "             reports follow each other in that order\n"
+    "  -o FILE    the printed reports go to FILE (- for standard output), else to the\n"
+    "             printer; FILE appears only when every report was printed\n"
+    "  --csv FILE the table as CSV (UTF-8) for a spreadsheet, - for standard output:\n"
+    "             the last table report named, else the unweighted one\n"
+    "  --averages averages instead of totals\n"
+    "  --weights auto|multipliers|plain   the weighting (W, M, L of the weights menu;\n"
+    "             in averages mode only multipliers, taken without asking)\n"
+    "  --weight T=W   weight or multiplier W (at most 100) of test T; may repeat\n"
+    "  --missing V    value of a missing score   --omit N  drop N lowest scores\n"
+    "  --raw-scores   sat, histograms and graphs of the raw scores with the\n"
+    "             processed totals (as after R), else of the processed scores\n"
+    "  --names    graphs show the students' names beside the bars\n"
+    "  Exit codes: 0 every report printed, 1 the class file cannot be found or\n"
+    "  stops the program, 2 an option refused, 3 a report could not be printed.\n"
+    "\n"
+    "Printed reports go to the printer that BRAX_PRINTER names: a device\n"
+    "(/dev/usb/lp0), a command after a bar ('|lp -o raw'), or a file that collects\n"
+    "the bytes. When it is unset, they go through 'brprint --lp' to the spooler's\n"
+    "default printer (lpstat -d), if there is one; set it empty for no printer.\n"
+    "-o FILE sends them to a file instead.\n"
+    "\n"
+    "Keys: one letter per menu item (main menu: U unweighted table, W weights,\n"
+    "H histograms, G graph, S SAT-type, M cover sheet, D statistics, A/T averages or\n"
+    "totals, L load, Z shell, Q quit); Esc goes back. At \"Printer or Screen?\" P\n"
+    "prints, S shows the table (arrows, PgUp/PgDn, Home/End scroll it), C writes\n"
+    "it as CSV beside the class file (biology.csv; an old file is never replaced).\n"
+    "Ctrl-Enter keeps the weights typed in the grid: press Ctrl-J, which always\n"
+    "works; Ctrl-Enter itself works where the terminal reports it (xterm, kitty,\n"
+    "foot, WezTerm; in tmux with extended-keys on).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The batch mode needs no terminal: it never reaches the terminal's start.
+  if (grading::WantsBatch(std::vector<std::string>(argv + 1, argv + argc)))
+    platform::RunWithoutTerminal(argc, argv, grading::RunBatch);
+  return platform::RunOnTerminal(argc, argv, {"brax", "3.16", usage, true}, grading::RunBrax);
+}

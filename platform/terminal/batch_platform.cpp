@@ -1,0 +1,129 @@
+#include "platform/terminal/batch_platform.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <unordered_set>
+
+#include "platform/platform.h"
+#include "platform/terminal/printer_port.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+class BatchPlatform : public Platform {
+ public:
+  BatchPlatform() {
+    std::memset(text_, 0, sizeof text_);
+    const char* printer = std::getenv("BRAX_PRINTER");
+    printer_ = terminal::MakePrinterPort(printer ? printer : "");
+  }
+
+  uint8_t* TextMemory() override { return text_; }
+  int VideoKind() override { return 2; }
+  void SetCursor(int row, int col) override {
+    row_ = row;
+    col_ = col;
+  }
+  void GetCursor(int& row, int& col) override {
+    row = row_;
+    col = col_;
+  }
+  void SetCursorShape(int, int) override {}
+  void Flush() override {}
+
+  // Nothing in a batch run may wait for a key: there is nobody to press one. The run
+  // stops with a message rather than hang.
+  Key ReadKey() override {
+    std::fputs("brax: a key was asked for in a run without a terminal\n", stderr);
+    Exit(70);
+    std::abort();  // Exit does not come back
+  }
+  bool KeyPressed() override { return false; }
+
+  Clock Now() override {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    Clock c = LocalClock(ts.tv_sec);
+    c.hundredths = static_cast<uint16_t>(ts.tv_nsec / 10000000);
+    return c;
+  }
+  uint32_t TimeOfDay() override {
+    Clock c = Now();
+    return ((c.hour * 60u + c.minute) * 60u + c.second) * 100u + c.hundredths;
+  }
+  void Delay(unsigned milliseconds) override {
+    timespec ts{static_cast<time_t>(milliseconds / 1000),
+                static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+  }
+  // No speaker and no bell: nobody hears them.
+  void Sound(unsigned) override {}
+  void NoSound() override {}
+
+  uint8_t PrinterStatus() override { return printer_->Status(); }
+  uint8_t PrinterWrite(uint8_t byte) override { return printer_->Write(byte); }
+  void PrinterEndJob() override { printer_->EndJob(); }
+
+  void* Allocate(std::size_t bytes) override {
+    void* block = std::malloc(bytes ? bytes : 1);
+    if (block) {
+      used_ += bytes;
+      blocks_.insert(block);
+    }
+    return block;
+  }
+  void Release(void* block, std::size_t bytes) override {
+    if (!block || blocks_.erase(block) == 0) return;
+    std::free(block);
+    used_ -= bytes <= used_ ? bytes : used_;
+  }
+  std::size_t FreeMemory() override {
+    constexpr std::size_t kHeap = std::size_t(1) << 30;
+    return used_ < kHeap ? kHeap - used_ : 0;
+  }
+
+  std::vector<std::string> Environment() override {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+    return env;
+  }
+  // No shell is started without a terminal.
+  bool RunChild(const std::string&, const std::vector<std::string>&) override { return false; }
+
+  [[noreturn]] void Exit(int code) override {
+    printer_->Close();
+    for (void* block : blocks_) std::free(block);
+    blocks_.clear();
+    if (std::fflush(stdout) != 0 && code == 0) code = 3;
+    std::exit(code);
+  }
+
+ private:
+  uint8_t text_[kScreenBytes];
+  int row_ = 25, col_ = 0;
+  std::unique_ptr<terminal::PrinterPort> printer_;
+  std::unordered_set<void*> blocks_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace
+
+void RunWithoutTerminal(int argc, char** argv,
+                        void (*run)(const std::vector<std::string>& hostArgs)) {
+  // A reader that went away is a write error to report, not a signal that ends the run.
+  std::signal(SIGPIPE, SIG_IGN);
+  static BatchPlatform batch;
+  SetCurrent(&batch);
+  run(std::vector<std::string>(argv + 1, argv + argc));
+  batch.Exit(0);
+}
+
+}  // namespace platform

@@ -167,6 +167,15 @@ class BatchGuard : public platform::Platform {
   void PrinterEndJob() override {
     if (!Batch.capturing) inner_.PrinterEndJob();
   }
+  void PrinterStartReport() override {
+    if (!Batch.capturing) inner_.PrinterStartReport();
+  }
+  uint8_t PrinterJobStatus(bool waitForRunning) override {
+    return Batch.capturing ? 0 : inner_.PrinterJobStatus(waitForRunning);
+  }
+  void PrinterGiveUp() override {
+    if (!Batch.capturing) inner_.PrinterGiveUp();
+  }
   void* Allocate(std::size_t bytes) override { return inner_.Allocate(bytes); }
   void Release(void* block, std::size_t bytes) override { inner_.Release(block, bytes); }
   std::size_t FreeMemory() override { return inner_.FreeMemory(); }
@@ -462,6 +471,9 @@ void StartOutput(const BatchOptions& o) {
     bool ok;
     console::PrinterSend(0, reinterpret_cast<const uint8_t*>(out.PrinterReset.data()), count, ok);
     platform::Current().PrinterEndJob();
+    // Every spooler job is told apart before the run ends: one that failed is a
+    // report that was not printed.
+    console::FinishPrinting();
   }
   EndRun(kBatchPrinted);
 }

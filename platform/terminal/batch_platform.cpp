@@ -21,8 +21,7 @@ class BatchPlatform : public Platform {
  public:
   BatchPlatform() {
     std::memset(text_, 0, sizeof text_);
-    const char* printer = std::getenv("BRAX_PRINTER");
-    printer_ = terminal::MakePrinterPort(printer ? printer : "");
+    printer_ = terminal::MakePrinterPortFromEnvironment();
   }
 
   uint8_t* TextMemory() override { return text_; }
@@ -71,6 +70,11 @@ class BatchPlatform : public Platform {
   uint8_t PrinterStatus() override { return printer_->Status(); }
   uint8_t PrinterWrite(uint8_t byte) override { return printer_->Write(byte); }
   void PrinterEndJob() override { printer_->EndJob(); }
+  void PrinterStartReport() override { printer_->StartReport(); }
+  uint8_t PrinterJobStatus(bool waitForRunning) override {
+    return printer_->JobStatus(waitForRunning);
+  }
+  void PrinterGiveUp() override { printer_->GiveUp(); }
 
   void* Allocate(std::size_t bytes) override {
     void* block = std::malloc(bytes ? bytes : 1);
@@ -100,6 +104,8 @@ class BatchPlatform : public Platform {
 
   [[noreturn]] void Exit(int code) override {
     printer_->Close();
+    // A report that never reached the printer is a run that could not print.
+    if (code == 0 && printer_->LostOutput()) code = 3;
     for (void* block : blocks_) std::free(block);
     blocks_.clear();
     if (std::fflush(stdout) != 0 && code == 0) code = 3;

@@ -99,6 +99,12 @@ class BatchProcessTest(unittest.TestCase):
         result = run(["biology.txt", "--print", "cover"], self.dir, printer="")
         self.assertEqual(result.returncode, 3)
         self.assertIn(b"Printer says", result.stderr)
+        # A spooler command that fails, for the report or only for the reset at the end.
+        for command in ('|sh -c "cat >/dev/null; exit 3"', '|sh -c "kill -9 $$"'):
+            with self.subTest(printer=command):
+                result = run(["biology.txt", "--print", "cover"], self.dir, printer=command)
+                self.assertEqual(result.returncode, 3, result.stderr)
+                self.assertIn(b"Printer I/O err", result.stderr)
         # An output that cannot be made.
         result = run(["biology.txt", "--print", "cover", "-o", "/nonexistent/d/r.txt"], self.dir)
         self.assertEqual(result.returncode, 3)

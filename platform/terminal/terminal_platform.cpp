@@ -162,6 +162,7 @@ bool TerminalPlatform::Start(std::string& error) {
     return false;
   }
   colors_ = ChooseColors(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
+  scrollRegion_ = HasScrollRegion(std::getenv("TERM"), std::getenv("VTE_VERSION"), std::getenv("BRAX_NO_SCROLL_REGION"));
   const char* printer = std::getenv("BRAX_PRINTER");
   printer_ = MakePrinterPort(printer ? printer : "");
 
@@ -281,7 +282,7 @@ void TerminalPlatform::Flush() {
   want.cursorCol = cursorCol_;
   want.shapeStart = shapeStart_;
   want.shapeEnd = shapeEnd_;
-  EncodeScreen(shown_, want, colors_.mode, out_);
+  EncodeScreen(shown_, want, colors_.mode, out_, scrollRegion_);
   if (!out_.empty()) Write(out_);
 }
 

@@ -246,14 +246,22 @@ std::size_t ScrollBytes(const ShownScreen& shown, const Scroll& scroll) {
 // run of rows that shows what the row `shift` away shows now is a band's candidate.
 bool FindScroll(const ShownScreen& shown, const uint8_t* want, ColorMode mode, Scroll& best) {
   const uint8_t* old = shown.cells;
-  std::size_t cost[kScreenRows];
+  auto row = [](const uint8_t* cells, int r) { return cells + r * kRowBytes; };
+  bool same[kScreenRows];
   int changedRows = 0;
   for (int r = 0; r < kScreenRows; ++r) {
-    bool same = std::memcmp(old + r * kRowBytes, want + r * kRowBytes, kRowBytes) == 0;
-    cost[r] = same ? 0 : RowCost(old + r * kRowBytes, want + r * kRowBytes, mode);
-    changedRows += !same;
+    same[r] = std::memcmp(row(old, r), row(want, r), kRowBytes) == 0;
+    changedRows += !same[r];
   }
   if (changedRows < 2) return false;
+  // Nothing to gain unless a changed row shows what another row shows now.
+  bool moved = false;
+  for (int r = 0; r < kScreenRows && !moved; ++r)
+    for (int k = 0; k < kScreenRows && !same[r] && !moved; ++k)
+      moved = k != r && std::memcmp(row(want, r), row(old, k), kRowBytes) == 0;
+  if (!moved) return false;
+  std::size_t cost[kScreenRows];
+  for (int r = 0; r < kScreenRows; ++r) cost[r] = same[r] ? 0 : RowCost(row(old, r), row(want, r), mode);
   long blankCost[kScreenRows];
   for (long& b : blankCost) b = -1;
   auto blank = [&](int r) {

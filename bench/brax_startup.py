@@ -2,9 +2,9 @@
 """Whole-process start-up of brax on the largest legal class, beside a bare C program.
 
 Each program runs in its own pseudo-terminal of 80 x 25 and is timed from the fork
-until its first screen has reached the terminal, a key has been sent and the process
-has ended: brax to its main menu and out with Q; the bare program (libc alone: raw mode,
-one full screen in one write, out on the first key) likewise. The harness's own cost
+until its first screen has reached the terminal (the figure), and until, after a key,
+the process has ended: brax to its main menu and out with Q; the bare program (libc
+alone: raw mode, one full screen in one write, out on the first key) likewise. The harness's own cost
 (the pseudo-terminal, the fork, the reading and the waiting) is measured with a child
 that execs nothing, writes its marker at once and ends on the key; it is taken off both
 before they are compared. The three run alternately, so that a change in the machine's
@@ -40,8 +40,8 @@ def make_class(path):
 
 
 def run_in_pty(argv, wait_for, then_send, cwd=None, timeout=20.0):
-    """Seconds from the fork to the end of the process. argv None: a child that execs
-    nothing, for the harness's own cost."""
+    """Seconds from the fork until the marker has come, and until the process has
+    ended. argv None: a child that execs nothing, for the harness's own cost."""
     marker = wait_for.encode()
     start = time.perf_counter()
     pid, fd = pty.fork()
@@ -74,6 +74,7 @@ def run_in_pty(argv, wait_for, then_send, cwd=None, timeout=20.0):
         if b"\x1b[6n" in data:
             os.write(fd, b"\x1b[25;80R")
         if not sent and marker in seen:
+            shown = time.perf_counter() - start
             os.write(fd, then_send.encode())
             sent = True
     _, status = os.waitpid(pid, 0)
@@ -83,7 +84,7 @@ def run_in_pty(argv, wait_for, then_send, cwd=None, timeout=20.0):
         raise RuntimeError(f"{argv[0] if argv else 'the harness child'} never showed {wait_for!r}")
     if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
         raise RuntimeError(f"{argv[0] if argv else 'the harness child'} ended with status {status}")
-    return elapsed
+    return shown, elapsed
 
 
 def main():
@@ -101,21 +102,29 @@ def main():
             "bare": lambda: run_in_pty([args.bare], "Menu", "q"),
             "harness": lambda: run_in_pty(None, "Menu", "q"),
         }
-        times = {name: [] for name in runs}
+        shown = {name: [] for name in runs}
+        ended = {name: [] for name in runs}
         for name, run in runs.items():  # a warm-up each
             run()
         for _ in range(args.runs):
             for name, run in runs.items():
-                times[name].append(run())
-        med = {name: statistics.median(t) * 1000 for name, t in times.items()}
-        print(f"brax to the main menu and out: median {med['brax']:.2f} ms")
-        print(f"bare C program:                median {med['bare']:.2f} ms")
-        print(f"harness alone:                 median {med['harness']:.2f} ms")
-        ratio = (med["brax"] - med["harness"]) / (med["bare"] - med["harness"])
-        print(f"brax {med['brax'] - med['harness']:.2f} ms, bare {med['bare'] - med['harness']:.2f} ms "
-              f"without the harness ({args.runs} runs each, alternating)")
+                s, e = run()
+                shown[name].append(s)
+                ended[name].append(e)
+
+        def net(times, name):
+            return (statistics.median(times[name]) - statistics.median(times["harness"])) * 1000
+
+        print(f"medians of {args.runs} runs each, alternating, the harness's own cost left out:")
+        print(f"  brax to the main menu {net(shown, 'brax'):.2f} ms, and out after Q {net(ended, 'brax'):.2f} ms")
+        print(f"  bare C program to its screen {net(shown, 'bare'):.2f} ms, and out after the key {net(ended, 'bare'):.2f} ms")
+        print(f"  the harness alone: {statistics.median(shown['harness']) * 1000:.2f} ms to the marker, "
+              f"{statistics.median(ended['harness']) * 1000:.2f} ms to the end")
+        ratio = net(shown, "brax") / net(shown, "bare")
+        whole = net(ended, "brax") / net(ended, "bare")
+        print(f"  launch to the screen and out again: brax / bare = {whole:.2f}")
         verdict = "PASS" if ratio <= BOUND else "FAIL"
-        print(f"figure: brax start-up to the main menu / bare C program = {ratio:.2f} (bound <= {BOUND}) {verdict}")
+        print(f"figure: brax launch to the main menu / bare C program = {ratio:.2f} (bound <= {BOUND}) {verdict}")
         return 0 if ratio <= BOUND else 1
 
 

@@ -343,7 +343,10 @@ TEST(ScreenEncoder, TheTerminalShowsTheWantedScreen) {
             }
           }
           int cursorRow = static_cast<int>(rng() % 27), cursorCol = static_cast<int>(rng() % 80);
+          // The least a cell writer could send is a lower bound of what the encoder sends.
+          std::size_t least = scroll ? 0 : LeastCellBytes(shown, s.bytes, mode);
           std::string out = Encode(shown, s, mode, cursorRow, cursorCol, -1, -1, scroll);
+          ASSERT_LE(least, out.size()) << "round " << round;
           term.Feed(out);
           ASSERT_TRUE(term.FullRegion()) << "the scroll region is reset";
           for (int r = 0; r < kRows; ++r)

@@ -116,14 +116,13 @@ struct Measure {
 
 // The terminal shows `before` (drawn on a cleared screen); the bytes that bring it to
 // `after`, and the least.
-Measure Change(const Image& before, const Image& after, ColorMode mode, bool scroll, ShownScreen* start = nullptr) {
+Measure Change(const Image& before, const Image& after, ColorMode mode, bool scroll) {
   ShownScreen shown;
   shown.Cleared();
   WantedScreen want;
   want.cells = before.bytes;
   std::string out;
   EncodeScreen(shown, want, mode, out, scroll);
-  if (start) *start = shown;
   Measure m{0, LeastBytes(shown, after.bytes, mode, scroll)};
   out.clear();
   want.cells = after.bytes;
@@ -132,11 +131,16 @@ Measure Change(const Image& before, const Image& after, ColorMode mode, bool scr
   return m;
 }
 
-// The encoder's time for one change.
+// The encoder's time for one change (the library calls this several times: the least
+// is priced once, outside).
 void Encode(benchmark::State& state, const Image& before, const Image& after, ColorMode mode) {
   ShownScreen start;
-  Measure m = Change(before, after, mode, true, &start);
+  start.Cleared();
   WantedScreen want;
+  want.cells = before.bytes;
+  std::string first;
+  EncodeScreen(start, want, mode, first, true);
+  Measure m{0, 0};
   want.cells = after.bytes;
   std::string out;
   for (auto _ : state) {
@@ -144,9 +148,9 @@ void Encode(benchmark::State& state, const Image& before, const Image& after, Co
     out.clear();
     EncodeScreen(shown, want, mode, out, true);
     benchmark::DoNotOptimize(out.data());
+    m.sent = out.size();
   }
   state.counters["bytes_sent"] = static_cast<double>(m.sent);
-  state.counters["least_bytes"] = static_cast<double>(m.least);
 }
 
 const char* ModeName(ColorMode mode) { return mode == ColorMode::kAnsi16 ? "16 colours" : "24-bit colour"; }

@@ -464,6 +464,19 @@ void EncodeScreen(ShownScreen& shown, const WantedScreen& wanted, ColorMode mode
   }
 }
 
+namespace {
+
+// The length of AttrChange (from, to), remembered: the least is priced over many
+// screens.
+std::size_t AttrChangeSize(int from, uint8_t to, ColorMode mode) {
+  static uint8_t sizes[3][257][256];  // 0: not yet known, else the length + 1
+  uint8_t& known = sizes[static_cast<int>(mode)][from + 1][to];
+  if (!known) known = static_cast<uint8_t>(AttrChange(from, to, mode).size() + 1);
+  return known - 1u;
+}
+
+}  // namespace
+
 std::size_t LeastCellBytes(const ShownScreen& shown, const uint8_t* wanted, ColorMode mode) {
   std::size_t bytes = 0;
   int attr = shown.attr;
@@ -485,7 +498,7 @@ std::size_t LeastCellBytes(const ShownScreen& shown, const uint8_t* wanted, Colo
       bytes += cost;
     }
     uint8_t a = wanted[i * 2 + 1];
-    if (a != attr) bytes += AttrChange(attr, a, mode).size();
+    if (a != attr) bytes += AttrChangeSize(attr, a, mode);
     attr = a;
     bytes += Utf8Length(wanted[i * 2]);
     row = r;
@@ -497,6 +510,18 @@ std::size_t LeastCellBytes(const ShownScreen& shown, const uint8_t* wanted, Colo
 std::size_t LeastBytes(const ShownScreen& shown, const uint8_t* wanted, ColorMode mode, bool scrollRegion) {
   std::size_t best = LeastCellBytes(shown, wanted, mode);
   if (!scrollRegion || !shown.valid) return best;
+  // The characters alone that row r needs when it shows what row k (kScreenRows: a
+  // blank row) shows now: a floor for the cells left after a scroll.
+  static std::size_t chars[kScreenRows][kScreenRows + 1];
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int k = 0; k <= kScreenRows; ++k) {
+      const uint8_t* from = k < kScreenRows ? shown.cells + k * kRowBytes : BlankRow();
+      const uint8_t* to = wanted + r * kRowBytes;
+      std::size_t n = 0;
+      for (int c = 0; c < kScreenCols; ++c)
+        if (from[c * 2] != to[c * 2] || from[c * 2 + 1] != to[c * 2 + 1]) n += Utf8Length(to[c * 2]);
+      chars[r][k] = n;
+    }
   for (int n = 1; n < kScreenRows; ++n)
     for (int top = 0; top + n < kScreenRows; ++top)
       for (int bottom = top + n; bottom < kScreenRows; ++bottom)
@@ -505,7 +530,16 @@ std::size_t LeastBytes(const ShownScreen& shown, const uint8_t* wanted, ColorMod
           s.top = top;
           s.bottom = bottom;
           s.shift = shift;
-          if (ScrollBytes(shown, s) >= best) continue;
+          std::size_t floor = ScrollBytes(shown, s);
+          for (int r = 0; r < kScreenRows; ++r) {
+            int from = r + shift;
+            if (r < top || r > bottom)
+              from = r;  // outside the band
+            else if (from < top || from > bottom)
+              from = kScreenRows;  // uncovered: blank
+            floor += chars[r][from];
+          }
+          if (floor >= best) continue;
           ShownScreen after = shown;
           std::string cmd;
           AppendScroll(after, s, cmd);

@@ -5,7 +5,7 @@
 # class (whole processes in a pseudo-terminal, harness cost left out), the choices
 # came to about: dynamic 2.9 ms, the C++ runtime linked in (-static-libstdc++
 # -static-libgcc) 2.0-2.4 ms, static-pie 1.7 ms, fully static 1.2-1.8 ms, against 0.5-0.7
-# ms for a bare C program. BRAX_LINK chooses:
+# ms for a bare C program (the machine was busy; the spread is wide). BRAX_LINK chooses:
 #   static   fully static, no dynamic loader at all (the default; not position
 #            independent, so the program's own code is not placed at random);
 #   runtime  the C++ runtime linked in, the C library shared;
@@ -21,7 +21,9 @@ function(brax_link_program name)
   endif()
   if(BRAX_LINK STREQUAL "static")
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_link_options(${name} PRIVATE -static -no-pie)
+    # Unused sections of the C and C++ libraries dropped: a smaller file, fewer pages
+    # to fault in at the start.
+    target_link_options(${name} PRIVATE -static -no-pie -Wl,--gc-sections)
   elseif(BRAX_LINK STREQUAL "runtime")
     target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
   endif()

@@ -91,7 +91,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--brax", required=True)
     ap.add_argument("--bare", required=True)
-    ap.add_argument("--runs", type=int, default=41)
+    ap.add_argument("--runs", type=int, default=201)
     args = ap.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         cls = os.path.join(tmp, "largest.txt")

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Whole-process start-up of brax on the largest legal class, beside a backdrop-only program.
+"""Whole-process start-up of brax on the largest legal class, beside a bare C program.
 
-Each program runs in its own pseudo-terminal of 80 x 25. brax is timed from its start
-until the main menu has reached the terminal and, after Q, until the process has ended;
-the baseline program (it draws the backdrop, asks to quit and takes "y") likewise. The
-medians of several runs are compared: the ratio must stay at or below 1.5.
+Each program runs in its own pseudo-terminal of 80 x 25 and is timed from the fork
+until its first screen has reached the terminal (the figure), and until, after a key,
+the process has ended: brax to its main menu and out with Q; the bare program (libc
+alone: raw mode, one full screen in one write, out on the first key) likewise. The harness's own cost
+(the pseudo-terminal, the fork, the reading and the waiting) is measured with a child
+that execs nothing, writes its marker at once and ends on the key; it is taken off both
+before they are compared. The three run alternately, so that a change in the machine's
+load falls on all alike, and the medians are compared.
 """
 import argparse
 import fcntl
@@ -17,6 +21,9 @@ import sys
 import tempfile
 import termios
 import time
+import tty
+
+BOUND = 1.2
 
 
 def make_class(path):
@@ -32,83 +39,93 @@ def make_class(path):
         f.write("\n".join(lines) + "\n")
 
 
-def run_in_pty(argv, wait_for=None, then_send=None, timeout=20.0):
-    """Seconds from the start to the end of the process."""
+def run_in_pty(argv, wait_for, then_send, cwd=None, timeout=20.0):
+    """Seconds from the fork until the marker has come, and until the process has
+    ended. argv None: a child that execs nothing, for the harness's own cost."""
+    marker = wait_for.encode()
     start = time.perf_counter()
     pid, fd = pty.fork()
     if pid == 0:
+        if argv is None:
+            tty.setraw(0)
+            os.write(1, marker)
+            os.read(0, 1)
+            os._exit(0)
         os.environ["TERM"] = "xterm-256color"
+        if cwd:
+            os.chdir(cwd)
         os.execv(argv[0], argv)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     seen = b""
-    sent = then_send is None
+    sent = False
     deadline = start + timeout
-    status = None
     while time.perf_counter() < deadline:
-        r, _, _ = select.select([fd], [], [], 0.05)
-        if r:
-            try:
-                data = os.read(fd, 65536)
-            except OSError:
-                data = b""
-            if not data:
-                break
-            seen += data
-            # Answer a cursor position query, as a terminal would.
-            if b"\x1b[6n" in data:
-                os.write(fd, b"\x1b[25;80R")
-            if not sent and wait_for.encode() in seen:
-                os.write(fd, then_send.encode())
-                sent = True
-        done, status = os.waitpid(pid, os.WNOHANG)
-        if done:
-            break
-    if status is None or not os.WIFEXITED(status):
+        r, _, _ = select.select([fd], [], [], 1.0)
+        if not r:
+            continue
         try:
-            _, status = os.waitpid(pid, 0)
-        except ChildProcessError:
-            pass
+            data = os.read(fd, 65536)
+        except OSError:
+            data = b""
+        if not data:
+            break  # the child has ended and closed the terminal
+        seen += data
+        # Answer a cursor position query, as a terminal would.
+        if b"\x1b[6n" in data:
+            os.write(fd, b"\x1b[25;80R")
+        if not sent and marker in seen:
+            shown = time.perf_counter() - start
+            os.write(fd, then_send.encode())
+            sent = True
+    _, status = os.waitpid(pid, 0)
     elapsed = time.perf_counter() - start
     os.close(fd)
     if not sent:
-        raise RuntimeError(f"{argv[0]} never showed {wait_for!r}")
-    return elapsed
+        raise RuntimeError(f"{argv[0] if argv else 'the harness child'} never showed {wait_for!r}")
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+        raise RuntimeError(f"{argv[0] if argv else 'the harness child'} ended with status {status}")
+    return shown, elapsed
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--brax", required=True)
-    ap.add_argument("--baseline", default="")
-    ap.add_argument("--runs", type=int, default=31)
+    ap.add_argument("--bare", required=True)
+    ap.add_argument("--runs", type=int, default=201)
     args = ap.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         cls = os.path.join(tmp, "largest.txt")
         make_class(cls)
-        def run_brax():
-            return run_in_pty([args.brax, cls], "Menu", "q")
-
-        # The baseline draws the backdrop, asks whether to quit and ends on "y": the same
-        # start, one screen and one key as brax without the class.
-        def run_base():
-            return run_in_pty([args.baseline, "quit"], "altogether", "y")
-
-        if not args.baseline:
-            brax = [run_brax() for _ in range(args.runs)]
-            print(f"brax to the main menu and out: median {statistics.median(brax) * 1000:.1f} ms")
-            print("no backdrop-only program built; ratio not measured")
-            return 0
-        # One warm-up each, then the two alternately, so that a change in the machine's
-        # load falls on both alike.
-        run_brax(), run_base()
-        brax, base = [], []
+        runs = {
+            # Started in the class's folder, as a teacher would: brax largest.txt.
+            "brax": lambda: run_in_pty([args.brax, "largest.txt"], "Menu", "q", cwd=tmp),
+            "bare": lambda: run_in_pty([args.bare], "Menu", "q"),
+            "harness": lambda: run_in_pty(None, "Menu", "q"),
+        }
+        shown = {name: [] for name in runs}
+        ended = {name: [] for name in runs}
+        for name, run in runs.items():  # a warm-up each
+            run()
         for _ in range(args.runs):
-            brax.append(run_brax())
-            base.append(run_base())
-        print(f"brax to the main menu and out: median {statistics.median(brax) * 1000:.1f} ms")
-        print(f"backdrop only:                 median {statistics.median(base) * 1000:.1f} ms")
-        ratio = statistics.median(brax) / statistics.median(base)
-        print(f"ratio {ratio:.2f} (limit 1.5)")
-        return 0 if ratio <= 1.5 else 1
+            for name, run in runs.items():
+                s, e = run()
+                shown[name].append(s)
+                ended[name].append(e)
+
+        def net(times, name):
+            return (statistics.median(times[name]) - statistics.median(times["harness"])) * 1000
+
+        print(f"medians of {args.runs} runs each, alternating, the harness's own cost left out:")
+        print(f"  brax to the main menu {net(shown, 'brax'):.2f} ms, and out after Q {net(ended, 'brax'):.2f} ms")
+        print(f"  bare C program to its screen {net(shown, 'bare'):.2f} ms, and out after the key {net(ended, 'bare'):.2f} ms")
+        print(f"  the harness alone: {statistics.median(shown['harness']) * 1000:.2f} ms to the marker, "
+              f"{statistics.median(ended['harness']) * 1000:.2f} ms to the end")
+        ratio = net(shown, "brax") / net(shown, "bare")
+        whole = net(ended, "brax") / net(ended, "bare")
+        print(f"  launch to the screen and out again: brax / bare = {whole:.2f}")
+        verdict = "PASS" if ratio <= BOUND else "FAIL"
+        print(f"figure: brax launch to the main menu / bare C program = {ratio:.2f} (bound <= {BOUND}) {verdict}")
+        return 0 if ratio <= BOUND else 1
 
 
 if __name__ == "__main__":

@@ -17,12 +17,14 @@ endfunction()
 # and the executable itself keeps only code and data. The debug file is no program:
 # it is not executable and is never installed.
 set_property(GLOBAL PROPERTY BRAX_PROGRAMS "")
+include(${CMAKE_CURRENT_LIST_DIR}/BraxLink.cmake)
 
 function(brax_add_program name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${P_SOURCES})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BRAX_BIN_DIR})
+  brax_link_program(${name})
   find_program(BRAX_OBJCOPY NAMES objcopy REQUIRED)
   set(debug ${BRAX_BIN_DIR}/.debug/${name}.debug)
   add_custom_command(TARGET ${name} POST_BUILD

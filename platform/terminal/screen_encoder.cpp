@@ -161,12 +161,181 @@ void AppendMove(int fromRow, int fromCol, int row, int col, std::string& out) {
 }
 
 std::size_t Utf8Length(uint8_t code) {
-  std::string s;
-  AppendCp437AsUtf8(code, s);
-  return s.size();
+  static const auto lengths = [] {
+    struct Table {
+      uint8_t n[256];
+    } t{};
+    for (int c = 0; c < 256; ++c) {
+      std::string s;
+      AppendCp437AsUtf8(static_cast<uint8_t>(c), s);
+      t.n[c] = static_cast<uint8_t>(s.size());
+    }
+    return t;
+  }();
+  return lengths.n[code];
+}
+
+constexpr int kRowBytes = kScreenCols * 2;
+
+const uint8_t* BlankRow() {
+  static const auto row = [] {
+    struct Row {
+      uint8_t b[kRowBytes];
+    } r{};
+    for (int c = 0; c < kScreenCols; ++c) {
+      r.b[c * 2] = ' ';
+      r.b[c * 2 + 1] = 7;
+    }
+    return r;
+  }();
+  return row.b;
+}
+
+// About what the cell diff sends to bring one row from `from` to `to`: a move to the
+// first changed cell, short gaps reprinted, colour changes and characters.
+std::size_t RowCost(const uint8_t* from, const uint8_t* to, ColorMode mode) {
+  std::size_t cost = 0;
+  int attr = -1, next = -1;  // the column after the last cell sent, -1 none yet
+  for (int c = 0; c < kScreenCols; ++c) {
+    if (from[c * 2] == to[c * 2] && from[c * 2 + 1] == to[c * 2 + 1]) continue;
+    if (next < 0) {
+      cost += 6;
+    } else if (c > next) {
+      std::size_t gap = 0;
+      for (int g = next; g < c; ++g) gap += Utf8Length(to[g * 2]);
+      cost += gap < 4 ? gap : 4;
+    }
+    uint8_t a = to[c * 2 + 1];
+    if (a != attr) cost += AttrChange(attr, a, mode).size();
+    attr = a;
+    cost += Utf8Length(to[c * 2]);
+    next = c + 1;
+  }
+  return cost;
+}
+
+// The commands of a scroll, without the colour reset.
+void AppendScrollCommands(const Scroll& scroll, std::string& out) {
+  int n = scroll.shift > 0 ? scroll.shift : -scroll.shift;
+  // Setting the region puts the cursor home; the lines go from the band's first row.
+  out += "\x1b[";
+  AppendNumber(scroll.top + 1, out);
+  out += ';';
+  AppendNumber(scroll.bottom + 1, out);
+  out += 'r';
+  if (scroll.top == 1) {
+    out += '\n';
+  } else if (scroll.top > 1) {
+    out += "\x1b[";
+    AppendNumber(scroll.top + 1, out);
+    out += 'H';
+  }
+  out += "\x1b[";
+  if (n > 1) AppendNumber(n, out);
+  out += scroll.shift > 0 ? 'M' : 'L';
+  out += "\x1b[r";
+}
+
+std::size_t ScrollBytes(const ShownScreen& shown, const Scroll& scroll) {
+  std::string cmd;
+  AppendScrollCommands(scroll, cmd);
+  return cmd.size() + (shown.attr == 7 ? 0 : 3);
+}
+
+// The scroll that saves the most over the plain cell diff, if any: for each shift, each
+// run of rows that shows what the row `shift` away shows now is a band's candidate.
+bool FindScroll(const ShownScreen& shown, const uint8_t* want, ColorMode mode, Scroll& best) {
+  const uint8_t* old = shown.cells;
+  auto row = [](const uint8_t* cells, int r) { return cells + r * kRowBytes; };
+  bool same[kScreenRows];
+  int changedRows = 0;
+  for (int r = 0; r < kScreenRows; ++r) {
+    same[r] = std::memcmp(row(old, r), row(want, r), kRowBytes) == 0;
+    changedRows += !same[r];
+  }
+  if (changedRows < 2) return false;
+  // Nothing to gain unless a changed row shows what another row shows now.
+  bool moved = false;
+  for (int r = 0; r < kScreenRows && !moved; ++r)
+    for (int k = 0; k < kScreenRows && !same[r] && !moved; ++k)
+      moved = k != r && std::memcmp(row(want, r), row(old, k), kRowBytes) == 0;
+  if (!moved) return false;
+  std::size_t cost[kScreenRows];
+  for (int r = 0; r < kScreenRows; ++r) cost[r] = same[r] ? 0 : RowCost(row(old, r), row(want, r), mode);
+  long blankCost[kScreenRows];
+  for (long& b : blankCost) b = -1;
+  auto blank = [&](int r) {
+    if (blankCost[r] < 0) blankCost[r] = static_cast<long>(RowCost(BlankRow(), want + r * kRowBytes, mode));
+    return blankCost[r];
+  };
+  long bestGain = 0;
+  for (int shift = -(kScreenRows - 2); shift <= kScreenRows - 2; ++shift) {
+    if (shift == 0) continue;
+    int n = shift > 0 ? shift : -shift;
+    int first = shift > 0 ? 0 : n, last = shift > 0 ? kScreenRows - 1 - n : kScreenRows - 1;
+    for (int a = first; a <= last;) {
+      if (std::memcmp(want + a * kRowBytes, old + (a + shift) * kRowBytes, kRowBytes) != 0) {
+        ++a;
+        continue;
+      }
+      int e = a;
+      while (e < last && std::memcmp(want + (e + 1) * kRowBytes, old + (e + 1 + shift) * kRowBytes, kRowBytes) == 0) ++e;
+      Scroll s;
+      s.shift = shift;
+      s.top = shift > 0 ? a : a - n;
+      s.bottom = shift > 0 ? e + n : e;
+      long gain = 0;
+      for (int r = s.top; r <= s.bottom; ++r) gain += static_cast<long>(cost[r]);
+      int vacated = shift > 0 ? e + 1 : s.top;
+      for (int r = vacated; r < vacated + n; ++r) gain -= blank(r);
+      gain -= static_cast<long>(ScrollBytes(shown, s));
+      if (gain > bestGain) {
+        bestGain = gain;
+        best = s;
+      }
+      a = e + 1;
+    }
+  }
+  return bestGain > 0;
 }
 
 }  // namespace
+
+bool HasScrollRegion(const char* term, const char* vteVersion, const char* off) {
+  if (off && *off && std::strcmp(off, "0") != 0) return false;
+  if (vteVersion && *vteVersion) return true;
+  std::string t = term ? term : "";
+  static const char* const kFamilies[] = {"xterm", "tmux", "screen", "linux", "vte", "gnome",
+                                          "konsole", "kitty", "alacritty", "foot", "rxvt",
+                                          "st", "wezterm", "putty", "iterm", "contour"};
+  for (const char* f : kFamilies) {
+    std::size_t n = std::strlen(f);
+    if (t.compare(0, n, f) == 0 && (t.size() == n || t[n] == '-' || t[n] == '.')) return true;
+  }
+  return false;
+}
+
+void AppendScroll(ShownScreen& shown, const Scroll& scroll, std::string& out) {
+  // Inserted and deleted lines take the current background: the default's, so that
+  // they are the blanks of attribute 7.
+  if (shown.attr != 7) {
+    out += "\x1b[m";
+    shown.attr = 7;
+  }
+  AppendScrollCommands(scroll, out);
+  int n = scroll.shift > 0 ? scroll.shift : -scroll.shift;
+  int kept = scroll.bottom - scroll.top + 1 - n;
+  uint8_t* band = shown.cells + scroll.top * kRowBytes;
+  if (scroll.shift > 0) {
+    std::memmove(band, band + n * kRowBytes, static_cast<std::size_t>(kept) * kRowBytes);
+    for (int r = scroll.top + kept; r <= scroll.bottom; ++r) std::memcpy(shown.cells + r * kRowBytes, BlankRow(), kRowBytes);
+  } else {
+    std::memmove(band + n * kRowBytes, band, static_cast<std::size_t>(kept) * kRowBytes);
+    for (int r = scroll.top; r < scroll.top + n; ++r) std::memcpy(shown.cells + r * kRowBytes, BlankRow(), kRowBytes);
+  }
+  // The region's reset put the cursor home; taken as unknown all the same.
+  shown.row = shown.col = -1;
+}
 
 void ShownScreen::Cleared() {
   valid = true;
@@ -200,8 +369,13 @@ std::string AttrChange(int from, uint8_t to, ColorMode mode) {
   return best;
 }
 
-void EncodeScreen(ShownScreen& shown, const WantedScreen& wanted, ColorMode mode, std::string& out) {
+void EncodeScreen(ShownScreen& shown, const WantedScreen& wanted, ColorMode mode, std::string& out,
+                  bool scrollRegion) {
   const uint8_t* want = wanted.cells;
+  if (scrollRegion && shown.valid) {
+    Scroll scroll;
+    if (FindScroll(shown, want, mode, scroll)) AppendScroll(shown, scroll, out);
+  }
   auto changed = [&](int i) {
     return !shown.valid || shown.cells[i * 2] != want[i * 2] || shown.cells[i * 2 + 1] != want[i * 2 + 1];
   };
@@ -290,29 +464,89 @@ void EncodeScreen(ShownScreen& shown, const WantedScreen& wanted, ColorMode mode
   }
 }
 
-std::size_t LeastBytes(const ShownScreen& shown, const uint8_t* wanted, ColorMode mode) {
+namespace {
+
+// The length of AttrChange (from, to), remembered: the least is priced over many
+// screens.
+std::size_t AttrChangeSize(int from, uint8_t to, ColorMode mode) {
+  static uint8_t sizes[3][257][256];  // 0: not yet known, else the length + 1
+  uint8_t& known = sizes[static_cast<int>(mode)][from + 1][to];
+  if (!known) known = static_cast<uint8_t>(AttrChange(from, to, mode).size() + 1);
+  return known - 1u;
+}
+
+}  // namespace
+
+std::size_t LeastCellBytes(const ShownScreen& shown, const uint8_t* wanted, ColorMode mode) {
   std::size_t bytes = 0;
   int attr = shown.attr;
-  bool inRun = false;
+  int row = shown.row, col = shown.col;
   for (int i = 0; i < kCells; ++i) {
     bool changed = !shown.valid || shown.cells[i * 2] != wanted[i * 2] ||
                    shown.cells[i * 2 + 1] != wanted[i * 2 + 1];
-    if (!changed) {
-      inRun = false;
-      continue;
-    }
-    if (!inRun) {
+    if (!changed) continue;
+    int r = i / kScreenCols, c = i % kScreenCols;
+    if (row != r || col != c) {
       std::string move;
-      AppendMove(-1, -1, i / kScreenCols, i % kScreenCols, move);
-      bytes += move.size();
-      inRun = true;
+      AppendMove(row, col, r, c, move);
+      std::size_t cost = move.size();
+      if (row == r && col >= 0 && c > col) {
+        std::size_t gap = 0;
+        for (int g = i - (c - col); g < i; ++g) gap += Utf8Length(wanted[g * 2]);
+        if (gap < cost) cost = gap;
+      }
+      bytes += cost;
     }
     uint8_t a = wanted[i * 2 + 1];
-    if (a != attr) bytes += AttrChange(attr, a, mode).size();
+    if (a != attr) bytes += AttrChangeSize(attr, a, mode);
     attr = a;
     bytes += Utf8Length(wanted[i * 2]);
+    row = r;
+    col = c < kScreenCols - 1 ? c + 1 : -1;
   }
   return bytes;
+}
+
+std::size_t LeastBytes(const ShownScreen& shown, const uint8_t* wanted, ColorMode mode, bool scrollRegion) {
+  std::size_t best = LeastCellBytes(shown, wanted, mode);
+  if (!scrollRegion || !shown.valid) return best;
+  // The characters alone that row r needs when it shows what row k (kScreenRows: a
+  // blank row) shows now: a floor for the cells left after a scroll.
+  static std::size_t chars[kScreenRows][kScreenRows + 1];
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int k = 0; k <= kScreenRows; ++k) {
+      const uint8_t* from = k < kScreenRows ? shown.cells + k * kRowBytes : BlankRow();
+      const uint8_t* to = wanted + r * kRowBytes;
+      std::size_t n = 0;
+      for (int c = 0; c < kScreenCols; ++c)
+        if (from[c * 2] != to[c * 2] || from[c * 2 + 1] != to[c * 2 + 1]) n += Utf8Length(to[c * 2]);
+      chars[r][k] = n;
+    }
+  for (int n = 1; n < kScreenRows; ++n)
+    for (int top = 0; top + n < kScreenRows; ++top)
+      for (int bottom = top + n; bottom < kScreenRows; ++bottom)
+        for (int shift : {n, -n}) {
+          Scroll s;
+          s.top = top;
+          s.bottom = bottom;
+          s.shift = shift;
+          std::size_t floor = ScrollBytes(shown, s);
+          for (int r = 0; r < kScreenRows; ++r) {
+            int from = r + shift;
+            if (r < top || r > bottom)
+              from = r;  // outside the band
+            else if (from < top || from > bottom)
+              from = kScreenRows;  // uncovered: blank
+            floor += chars[r][from];
+          }
+          if (floor >= best) continue;
+          ShownScreen after = shown;
+          std::string cmd;
+          AppendScroll(after, s, cmd);
+          std::size_t total = cmd.size() + LeastCellBytes(after, wanted, mode);
+          if (total < best) best = total;
+        }
+  return best;
 }
 
 }  // namespace platform::terminal

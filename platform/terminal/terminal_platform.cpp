@@ -162,6 +162,8 @@ bool TerminalPlatform::Start(std::string& error) {
     return false;
   }
   colors_ = ChooseColors(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
+  scrollRegion_ = HasScrollRegion(std::getenv("TERM"), std::getenv("VTE_VERSION"),
+                                  std::getenv("BRAX_NO_SCROLL_REGION"));
   // Unset, the spooler is asked for its default printer when the first report starts.
   printer_ = MakePrinterPortFromEnvironment();
 
@@ -281,7 +283,7 @@ void TerminalPlatform::Flush() {
   want.cursorCol = cursorCol_;
   want.shapeStart = shapeStart_;
   want.shapeEnd = shapeEnd_;
-  EncodeScreen(shown_, want, colors_.mode, out_);
+  EncodeScreen(shown_, want, colors_.mode, out_, scrollRegion_);
   if (!out_.empty()) Write(out_);
 }
 

@@ -74,6 +74,7 @@ class TerminalPlatform : public Platform {
   uint8_t text_[kScreenBytes];
   ShownScreen shown_;
   ColorChoice colors_{2, ColorMode::kAnsi16};
+  bool scrollRegion_ = false;  // the terminal scrolls a band of rows
   int cursorRow_ = 25, cursorCol_ = 0;
   int shapeStart_ = -1, shapeEnd_ = -1;
   bool tooSmall_ = false;

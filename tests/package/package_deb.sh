@@ -46,7 +46,9 @@ owner() { # LIBRARY PATH -> its package
 for p in "$bin"/*; do
   loaded=$(ldd "$p")
   for needed in $(readelf -d "$p" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
-    library=$(sed -n "s|^[[:space:]]*$needed => \(/[^ ]*\) .*|\1|p" <<<"$loaded")
+    # A library is "NAME => PATH (address)"; the dynamic loader itself is "PATH (address)".
+    library=$(sed -n -e "s|^[[:space:]]*$needed => \(/[^ ]*\) .*|\1|p" \
+                     -e "s|^[[:space:]]*\(/[^ ]*/$needed\) (.*|\1|p" <<<"$loaded" | head -n 1)
     [ -n "$library" ] || fail "$(basename "$p") needs $needed, which is not found"
     package=$(owner "$library") || fail "no package holds $library"
     grep -qF ", $package (>= " <<<", $depends" ||

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -35,7 +36,8 @@ struct Screen {
 };
 
 std::string Encode(ShownScreen& shown, const Screen& s, ColorMode mode = ColorMode::kAnsi16,
-                   int cursorRow = 25, int cursorCol = 0, int shapeStart = -1, int shapeEnd = -1) {
+                   int cursorRow = 25, int cursorCol = 0, int shapeStart = -1, int shapeEnd = -1,
+                   bool scrollRegion = false) {
   WantedScreen w;
   w.cells = s.bytes;
   w.cursorRow = cursorRow;
@@ -43,12 +45,13 @@ std::string Encode(ShownScreen& shown, const Screen& s, ColorMode mode = ColorMo
   w.shapeStart = shapeStart;
   w.shapeEnd = shapeEnd;
   std::string out;
-  EncodeScreen(shown, w, mode, out);
+  EncodeScreen(shown, w, mode, out, scrollRegion);
   return out;
 }
 
 // A small terminal that understands what the encoder sends (cursor moves, SGR colours,
-// UTF-8, the cursor modes), so that a test can see the screen that results.
+// UTF-8, the cursor modes, scroll regions with inserted and deleted lines, whose new
+// lines take the current background), so that a test can see the screen that results.
 class MiniTerminal {
  public:
   explicit MiniTerminal(int width) : width_(width), chars_(kRows * width, U' '), attrs_(kRows * width, 7) {}
@@ -88,6 +91,8 @@ class MiniTerminal {
 
   char32_t CharAt(int row, int col) const { return chars_[row * width_ + col]; }
   int AttrAt(int row, int col) const { return attrs_[row * width_ + col]; }
+  bool FullRegion() const { return top_ == 0 && bottom_ == kRows - 1; }
+  int scrolls_ = 0;  // lines inserted or deleted
   int row_ = 0, col_ = 0;
   bool cursorVisible_ = true;
 
@@ -106,6 +111,8 @@ class MiniTerminal {
     else
       ++col_;
   }
+  // A blank line takes the current background only.
+  int Blank() const { return 7 | ((bg_ < 0 ? 0 : bg_) << 4) | (bg_ < 0 ? 0 : 0x100); }
   int Attr() const {
     int f = fg_ < 0 ? 7 : fg_, b = bg_ < 0 ? 0 : bg_;
     return f | (b << 4) | (blink_ ? 0x80 : 0);
@@ -130,6 +137,36 @@ class MiniTerminal {
         col_ = (n.size() > 1 && n[1] ? n[1] : 1) - 1;
         break;
       case 'G': col_ = (n[0] ? n[0] : 1) - 1; break;
+      case 'r':
+        top_ = (n[0] ? n[0] : 1) - 1;
+        bottom_ = (n.size() > 1 && n[1] ? n[1] : kRows) - 1;
+        ASSERT_LT(top_, bottom_);
+        row_ = col_ = 0;
+        break;
+      case 'L': case 'M': {
+        ASSERT_GE(row_, top_);
+        ASSERT_LE(row_, bottom_);
+        int count = std::min(n[0] ? n[0] : 1, bottom_ - row_ + 1);
+        ++scrolls_;
+        auto line = [&](int r) { return r * width_; };
+        if (final == 'M') {
+          for (int r = row_; r <= bottom_; ++r)
+            for (int c = 0; c < width_; ++c) {
+              bool fresh = r + count > bottom_;
+              chars_[line(r) + c] = fresh ? U' ' : chars_[line(r + count) + c];
+              attrs_[line(r) + c] = fresh ? Blank() : attrs_[line(r + count) + c];
+            }
+        } else {
+          for (int r = bottom_; r >= row_; --r)
+            for (int c = 0; c < width_; ++c) {
+              bool fresh = r - count < row_;
+              chars_[line(r) + c] = fresh ? U' ' : chars_[line(r - count) + c];
+              attrs_[line(r) + c] = fresh ? Blank() : attrs_[line(r - count) + c];
+            }
+        }
+        col_ = 0;
+        break;
+      }
       case 'C': col_ += n[0] ? n[0] : 1; break;
       case 'D': col_ -= n[0] ? n[0] : 1; break;
       case 'h': case 'l':
@@ -170,6 +207,7 @@ class MiniTerminal {
   int fg_ = -1, bg_ = -1;
   bool blink_ = false;
   bool wrap_ = false;
+  int top_ = 0, bottom_ = kRows - 1;
 };
 
 // What the terminal shows after the first encode on a cleared screen.
@@ -260,42 +298,76 @@ TEST(ScreenEncoder, RunsOverTheEndOfARowStartTheNextRowAfresh) {
 }
 
 // Whatever the change, the terminal ends up showing exactly the wanted screen, at 80
-// columns (where writing the last column waits at the margin) and wider.
+// columns (where writing the last column waits at the margin) and wider, with and
+// without scroll regions; some rounds move a band of rows first, as a viewer does.
 TEST(ScreenEncoder, TheTerminalShowsTheWantedScreen) {
   std::mt19937 rng(7);
   const uint8_t attrs[] = {0x07, 0x02, 0x06, 0x60, 0x87, 0x1E, 0x70, 0x0F};
-  for (ColorMode mode : {ColorMode::kAnsi16, ColorMode::kTrueColor}) {
-    for (int width : {80, 100}) {
-      MiniTerminal term(width);
-      ShownScreen shown = Cleared();
-      Screen s;
-      for (int round = 0; round < 60; ++round) {
-        int changes = static_cast<int>(rng() % 40);
-        if (round % 10 == 0) changes = 400;
-        for (int k = 0; k < changes; ++k) {
-          int start = static_cast<int>(rng() % 2000);
-          int len = 1 + static_cast<int>(rng() % 12);
-          uint8_t attr = attrs[rng() % 8];
-          for (int i = start; i < start + len && i < 2000; ++i) {
-            s.bytes[i * 2] = static_cast<uint8_t>(rng() % 4 ? ' ' + rng() % 95 : rng() % 256);
-            s.bytes[i * 2 + 1] = rng() % 3 ? attr : attrs[rng() % 8];
+  for (bool scroll : {false, true}) {
+    for (ColorMode mode : {ColorMode::kAnsi16, ColorMode::kTrueColor}) {
+      for (int width : {80, 100}) {
+        MiniTerminal term(width);
+        ShownScreen shown = Cleared();
+        Screen s;
+        for (int round = 0; round < 90; ++round) {
+          int changes = static_cast<int>(rng() % 40);
+          if (round % 10 == 0) changes = 400;
+          if (round % 3 == 1) {
+            // A band of rows moves up or down; the rows it uncovers get new cells.
+            int top = static_cast<int>(rng() % 24);
+            int bottom = top + 1 + static_cast<int>(rng() % (24 - top));
+            int n = 1 + static_cast<int>(rng() % (bottom - top));
+            bool up = rng() % 2;
+            Screen moved = s;
+            for (int r = top; r <= bottom; ++r) {
+              int from = up ? r + n : r - n;
+              if (from < top || from > bottom) {
+                for (int c = 0; c < kCols; ++c) {
+                  moved.bytes[(r * kCols + c) * 2] = static_cast<uint8_t>('a' + rng() % 26);
+                  moved.bytes[(r * kCols + c) * 2 + 1] = attrs[rng() % 8];
+                }
+              } else {
+                std::memcpy(moved.bytes + r * kCols * 2, s.bytes + from * kCols * 2, kCols * 2);
+              }
+            }
+            s = moved;
+            changes = static_cast<int>(rng() % 4);
+          }
+          for (int k = 0; k < changes; ++k) {
+            int start = static_cast<int>(rng() % 2000);
+            int len = 1 + static_cast<int>(rng() % 12);
+            uint8_t attr = attrs[rng() % 8];
+            for (int i = start; i < start + len && i < 2000; ++i) {
+              s.bytes[i * 2] = static_cast<uint8_t>(rng() % 4 ? ' ' + rng() % 95 : rng() % 256);
+              s.bytes[i * 2 + 1] = rng() % 3 ? attr : attrs[rng() % 8];
+            }
+          }
+          int cursorRow = static_cast<int>(rng() % 27), cursorCol = static_cast<int>(rng() % 80);
+          // The least a cell writer could send is a lower bound of what the encoder sends.
+          std::size_t least = scroll ? 0 : LeastCellBytes(shown, s.bytes, mode);
+          std::string out = Encode(shown, s, mode, cursorRow, cursorCol, -1, -1, scroll);
+          ASSERT_LE(least, out.size()) << "round " << round;
+          term.Feed(out);
+          ASSERT_TRUE(term.FullRegion()) << "the scroll region is reset";
+          for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c) {
+              const uint8_t* cell = s.bytes + (r * kCols + c) * 2;
+              ASSERT_EQ(term.CharAt(r, c), Cp437ToUnicode(cell[0])) << r << "," << c << " round " << round;
+              ASSERT_EQ(term.AttrAt(r, c), cell[1]) << r << "," << c << " round " << round;
+            }
+          if (cursorRow < 25) {
+            EXPECT_TRUE(term.cursorVisible_);
+            EXPECT_EQ(term.row_, cursorRow);
+            EXPECT_EQ(term.col_, cursorCol);
+          } else {
+            EXPECT_FALSE(term.cursorVisible_);
           }
         }
-        int cursorRow = static_cast<int>(rng() % 27), cursorCol = static_cast<int>(rng() % 80);
-        term.Feed(Encode(shown, s, mode, cursorRow, cursorCol));
-        for (int r = 0; r < kRows; ++r)
-          for (int c = 0; c < kCols; ++c) {
-            const uint8_t* cell = s.bytes + (r * kCols + c) * 2;
-            ASSERT_EQ(term.CharAt(r, c), Cp437ToUnicode(cell[0])) << r << "," << c << " round " << round;
-            ASSERT_EQ(term.AttrAt(r, c), cell[1]) << r << "," << c << " round " << round;
-          }
-        if (cursorRow < 25) {
-          EXPECT_TRUE(term.cursorVisible_);
-          EXPECT_EQ(term.row_, cursorRow);
-          EXPECT_EQ(term.col_, cursorCol);
-        } else {
-          EXPECT_FALSE(term.cursorVisible_);
-        }
+        // Scroll regions only where the terminal has them, and then used.
+        if (scroll)
+          EXPECT_GT(term.scrolls_, 10);
+        else
+          EXPECT_EQ(term.scrolls_, 0);
       }
     }
   }
@@ -349,4 +421,84 @@ TEST(ScreenEncoder, SendsLittleMoreThanTheLeastThatCouldDoIt) {
     EXPECT_LE(Ratio(TablePage(), Backdrop(), mode), 1.25);
     EXPECT_LE(Ratio(Backdrop(), word, mode), 1.25);
   }
+}
+
+namespace {
+
+// The viewer on a long table: a frozen heading row, 23 rows of students from `first`
+// on, the help line.
+Screen ViewerAt(int first) {
+  Screen s;
+  s.Fill(' ', 2);
+  s.Write(0, 0, "Name                   CLS | #1| #2| #3| #4| #5| #6| #7| #8| #9|#10|#11| Avg |", 0x60);
+  for (int r = 1; r <= 23; ++r) {
+    int k = first + r - 1;
+    std::string row = "Student " + std::to_string(k) + std::string(15, ' ');
+    row = row.substr(0, 23) + "'9" + std::to_string(k % 10) + " |";
+    for (int t = 1; t <= 11; ++t) row += " " + std::to_string(10 + (k * 7 + t * 13) % 90) + "|";
+    s.Write(r, 0, row, 2);
+  }
+  s.Write(24, 0, "  Use cursor controls (\x1b\x18\x19\x1a etc.) to move.       <Esc> takes you back to menu. ", 0x60);
+  return s;
+}
+
+}  // namespace
+
+// Down, Up, PgDn and PgUp move the band between the heading and the help line: one
+// scroll and the new rows, far less than the cells alone; the terminal shows the screen.
+TEST(ScreenEncoder, AViewerScrollSendsTheBandScrollAndTheNewRows) {
+  struct Case {
+    const char* key;
+    int from, to;
+    const char* scroll;
+    std::size_t most;  // bytes
+  } cases[] = {
+      {"Down", 1, 2, "\x1b[2;24r\n\x1b[M\x1b[r", 150},
+      {"Up", 2, 1, "\x1b[2;24r\n\x1b[L\x1b[r", 150},
+      {"PgDn", 1, 16, "\x1b[2;24r\n\x1b[15M\x1b[r", 1400},
+      {"PgUp", 17, 1, "\x1b[2;24r\n\x1b[16L\x1b[r", 1500},
+  };
+  for (const Case& c : cases) {
+    for (ColorMode mode : {ColorMode::kAnsi16, ColorMode::kTrueColor}) {
+      MiniTerminal term(80);
+      ShownScreen shown = Cleared();
+      term.Feed(Encode(shown, ViewerAt(c.from), mode));
+      std::size_t least = LeastBytes(shown, ViewerAt(c.to).bytes, mode);
+      std::string out = Encode(shown, ViewerAt(c.to), mode, 25, 0, -1, -1, true);
+      EXPECT_NE(out.find(c.scroll), std::string::npos) << c.key;
+      EXPECT_LE(out.size(), c.most) << c.key;
+      EXPECT_LE(out.size(), least * 5 / 4) << c.key;
+      term.Feed(out);
+      Screen want = ViewerAt(c.to);
+      for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(term.CharAt(i / 80, i % 80), Cp437ToUnicode(want.bytes[i * 2])) << c.key << " cell " << i;
+        ASSERT_EQ(term.AttrAt(i / 80, i % 80), want.bytes[i * 2 + 1]) << c.key << " cell " << i;
+      }
+      // Without scroll regions the same change goes cell by cell.
+      ShownScreen plain = Cleared();
+      Encode(plain, ViewerAt(c.from), mode);
+      EXPECT_EQ(Encode(plain, ViewerAt(c.to), mode).find("\x1b[2;24r"), std::string::npos) << c.key;
+    }
+  }
+}
+
+TEST(ScreenEncoder, TerminalsWithScrollRegions) {
+  struct Case {
+    const char *term, *vte, *off;
+    bool has;
+  } cases[] = {
+      {"xterm-256color", nullptr, nullptr, true}, {"xterm", nullptr, nullptr, true},
+      {"tmux-256color", nullptr, nullptr, true},  {"screen.xterm-256color", nullptr, nullptr, true},
+      {"linux", nullptr, nullptr, true},          {"xterm-kitty", nullptr, nullptr, true},
+      {"alacritty", nullptr, nullptr, true},      {"rxvt-unicode-256color", nullptr, nullptr, true},
+      {"dumb", "6003", nullptr, true},            // VTE says so whatever TERM says
+      {"dumb", nullptr, nullptr, false},          {"vt52", nullptr, nullptr, false},
+      {"", nullptr, nullptr, false},              {nullptr, nullptr, nullptr, false},
+      {"stupid", nullptr, nullptr, false},        {"xterminal", nullptr, nullptr, false},
+      {"xterm-256color", nullptr, "1", false},    {"xterm-256color", "6003", "yes", false},
+      {"xterm-256color", nullptr, "", true},      {"xterm-256color", nullptr, "0", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HasScrollRegion(c.term, c.vte, c.off), c.has)
+        << (c.term ? c.term : "(unset)") << " " << (c.off ? c.off : "");
 }

@@ -1,0 +1,32 @@
+# brax_link_program(NAME): how a program of the suite is linked, for a quick start.
+#
+# Most of a start-up went into the dynamic loader: mapping libstdc++, libm and libgcc
+# and relocating against them. Measured from launch to the main menu on the largest
+# class (whole processes in a pseudo-terminal, harness cost left out), the choices
+# came to about: dynamic 2.9 ms, the C++ runtime linked in (-static-libstdc++
+# -static-libgcc) 2.0-2.4 ms, static-pie 1.7 ms, fully static 1.2-1.8 ms, against 0.5-0.7
+# ms for a bare C program (the machine was busy; the spread is wide). BRAX_LINK chooses:
+#   runtime  the C++ runtime linked in, the C library shared (the default);
+#   static   fully static, no dynamic loader at all: the quickest start, but not
+#            position independent (the program's code is not placed at random) and with
+#            a private copy of the C library that its security fixes never reach, which
+#            a distribution's package must not have; for a private build only;
+#   dynamic  everything shared, the toolchain's default.
+# The sanitizer builds and the fuzz builds keep the default link: their run-times are
+# shared libraries.
+set(BRAX_LINK runtime CACHE STRING "How the programs are linked: runtime, static or dynamic")
+set_property(CACHE BRAX_LINK PROPERTY STRINGS static runtime dynamic)
+
+function(brax_link_program name)
+  if(BRAX_SANITIZE OR BRAX_FUZZ)
+    return()
+  endif()
+  if(BRAX_LINK STREQUAL "static")
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    # Unused sections of the C and C++ libraries dropped: a smaller file, fewer pages
+    # to fault in at the start.
+    target_link_options(${name} PRIVATE -static -no-pie -Wl,--gc-sections)
+  elseif(BRAX_LINK STREQUAL "runtime")
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()

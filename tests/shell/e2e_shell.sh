@@ -33,6 +33,12 @@ step_out() {
   keys "$name" -l 'echo "P=[$PROMPT] C=[${COMSPEC-unset}]"'
   keys "$name" Enter
   wait_for "$name" "P=[$expect] C=[unset]"
+  # A command in the child shell starts with no signal ignored or blocked.
+  keys "$name" -l 'grep -E "^Sig(Ign|Blk)" /proc/self/status | tr -d "\t\n"; echo'
+  keys "$name" Enter
+  wait_for "$name" "SigBlk:"
+  screen_of "$name" | grep -qF "SigBlk:0000000000000000SigIgn:0000000000000000" ||
+    fail "the child's command does not start with every signal at its default"
   keys "$name" -l exit
   keys "$name" Enter
   wait_for "$name" "$ready"

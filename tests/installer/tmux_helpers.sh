@@ -44,13 +44,20 @@ wait_for() {
   fail "\"$text\" did not show in $name"
 }
 
-# wait_dead NAME: until the pane's command has ended. (Its exit status is not taken
-# from tmux, which may never learn it when started from a test runner that blocks
-# SIGCHLD; with_status below writes it to a file.)
+# wait_dead NAME: until the pane's command has ended. tmux may learn that late or never:
+# built with utempter it can miss a SIGCHLD, leaving the command a zombie and the pane
+# alive or without a status (the exit status itself comes from a file, see with_status).
+# So the command's own process is watched as well, and tmux is nudged to reap it.
 wait_dead() {
-  local name=$1 limit=${2:-10} i
+  local name=$1 limit=${2:-10} i pid state
+  pid=$(T display -p -t "$name" '#{pane_pid}' || true)
   for ((i = 0; i < limit * 20; i++)); do
     [ "$(T display -p -t "$name" '#{pane_dead}')" = 1 ] && return 0
+    state=$(sed 's/.*) //; s/ .*//' "/proc/${pid:-0}/stat" 2>/dev/null || true)
+    if [ -z "$state" ] || [ "$state" = Z ]; then
+      kill -CHLD "$(T display -p '#{pid}')" 2>/dev/null || true
+      return 0
+    fi
     sleep 0.05
   done
   fail "$name did not end"

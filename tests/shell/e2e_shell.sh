@@ -30,6 +30,9 @@ step_out() {
   local first
   first=$(screen_of "$name" | head -1)
   [ "$first" = "$(printf '%17s' '')$message" ] || fail "message line is \"$first\""
+  # Typed only at the shell's prompt: what is typed before the program hands the
+  # terminal over is type-ahead, which never reaches the shell.
+  wait_for "$name" 'sh$'
   keys "$name" -l 'echo "P=[$PROMPT] C=[${COMSPEC-unset}]"'
   keys "$name" Enter
   wait_for "$name" "P=[$expect] C=[unset]"

@@ -132,8 +132,10 @@ void Install(int sig, void (*handler)(int), int flags) {
 }
 
 // Every signal that would end the program gives the terminal back first. One that the
-// program was started with ignored (nohup, a background job) stays ignored; SIGPIPE is
-// ignored always, so that a reader gone away is a write error like any other.
+// program was started with ignored (nohup, a background job) stays ignored, and one
+// that a runtime has taken already (a profiler's SIGPROF) stays its; a fault is always
+// ours. SIGPIPE is ignored always, so that a reader gone away is a write error like
+// any other.
 void InstallEndSignals() {
   for (int sig = 1; sig <= SIGRTMAX; ++sig) {
     if (!EndsTheProgram(sig)) continue;
@@ -143,7 +145,8 @@ void InstallEndSignals() {
     }
     struct sigaction old{};
     if (sigaction(sig, nullptr, &old) != 0) continue;  // one the C library keeps for itself
-    if (old.sa_handler == SIG_IGN && !IsFault(sig)) continue;
+    bool isDefault = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL;
+    if (!isDefault && !IsFault(sig)) continue;
     Install(sig, OnEndSignal, 0);
   }
 }

@@ -12,6 +12,7 @@ folder of the built programs, BRAX_E2E_TMP a folder for the runs' files.
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -106,6 +107,21 @@ class Signals(unittest.TestCase):
         pane.wait_for(lambda: "Printer or Screen?" in "\n".join(pane.text()), "the unweighted table")
         os.kill(pid, signal.SIGTERM)
         self.assert_ended_by(pane, signal.SIGTERM)
+
+    def test_a_reader_gone_is_a_write_error(self):
+        # The output is a FIFO whose reader opens it and leaves at once.
+        os.mkfifo("out")
+        reader = subprocess.Popen(["sh", "-c", "exec 3< out"])
+        self.addCleanup(reader.kill)
+        pane = self.start("brax", [BIOLOGY, "-o", "out"], "Main Menu")
+        reader.wait(timeout=5)
+        pane.keys("u")
+        pane.wait_for(lambda: "Printer or Screen?" in "\n".join(pane.text()), "the unweighted table")
+        pane.keys("p")
+        pane.wait_for(lambda: "Can't write to OUT." in "\n".join(pane.text()), "the write error")
+        pane.keys("Escape")
+        self.assertLess(pane.exit_code(), 128)
+        pane.assert_restored()
 
     def test_a_report_past_the_file_size_limit(self):
         # 4 blocks of 512 bytes: the table of 30 students is longer.

@@ -103,15 +103,62 @@ void OnStop(int) {
   errno = saved;
 }
 
-const int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals whose default action does not end the program: it stops, continues or
+// ignores them. SIGKILL and SIGSTOP cannot be caught. Every other number, the
+// real-time ones and any the system adds included, ends the program.
+bool EndsTheProgram(int sig) {
+  switch (sig) {
+    case SIGKILL: case SIGSTOP: case SIGTSTP: case SIGTTIN: case SIGTTOU:
+    case SIGCONT: case SIGCHLD: case SIGURG: case SIGWINCH:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Those sent for a fault of the program itself: ignoring them would not stop the end.
+bool IsFault(int sig) {
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP ||
+         sig == SIGSYS || sig == SIGABRT;
+}
 
 void Install(int sig, void (*handler)(int), int flags) {
   struct sigaction sa{};
   sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
+  // No second signal cuts into a handler halfway through giving the terminal back.
+  sigfillset(&sa.sa_mask);
   sa.sa_flags = flags;
   sigaction(sig, &sa, nullptr);
+}
+
+// Every signal that would end the program gives the terminal back first. One that the
+// program was started with ignored (nohup, a background job) stays ignored, and one
+// that a runtime has taken already (a profiler's SIGPROF) stays its; a fault is always
+// ours. SIGPIPE is ignored always, so that a reader gone away is a write error like
+// any other.
+void InstallEndSignals() {
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    if (!EndsTheProgram(sig)) continue;
+    if (sig == SIGPIPE) {
+      signal(SIGPIPE, SIG_IGN);
+      continue;
+    }
+    struct sigaction old{};
+    if (sigaction(sig, nullptr, &old) != 0) continue;  // one the C library keeps for itself
+    bool isDefault = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL;
+    if (!isDefault && !IsFault(sig)) continue;
+    Install(sig, OnEndSignal, 0);
+  }
+}
+
+// A child starts as a program started from the shell would: every signal at its
+// default, none blocked.
+void DefaultSignalsForChild() {
+  for (int sig = 1; sig <= SIGRTMAX; ++sig)
+    if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 long long MonotonicMs() {
@@ -167,8 +214,7 @@ bool TerminalPlatform::Start(std::string& error) {
   // Unset, the spooler is asked for its default printer when the first report starts.
   printer_ = MakePrinterPortFromEnvironment();
 
-  for (int sig : kEndSignals) Install(sig, OnEndSignal, 0);
-  for (int sig : kCrashSignals) Install(sig, OnEndSignal, 0);
+  InstallEndSignals();
   Install(SIGWINCH, OnNotice, SA_RESTART);
   Install(SIGCONT, OnNotice, SA_RESTART);
   Install(SIGTSTP, OnStop, SA_RESTART);
@@ -496,7 +542,7 @@ bool TerminalPlatform::RunChild(const std::string& program, const std::vector<st
   if (pipe2(status, O_CLOEXEC) == 0) {
     pid_t pid = fork();
     if (pid == 0) {
-      for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+      DefaultSignalsForChild();
       char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
       execve(path.c_str(), argv, envp.data());
       int err = errno;

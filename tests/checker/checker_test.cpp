@@ -196,6 +196,11 @@ struct HeaderCase {
   std::string listing;
 };
 
+// The header line under test, so that the listed names stay the same from run to run.
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.file.substr(0, c.file.find('\n')));
+}
+
 class CheckerHeaderTest : public CheckerTest, public ::testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(CheckerHeaderTest, Listing) {

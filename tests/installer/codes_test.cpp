@@ -21,6 +21,9 @@ struct ParseCase {
   const char* shown;  // FormatCode of the result, without its trailing blanks
 };
 
+// The line typed, so that the listed names stay the same from run to run.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.text)); }
+
 class ParseCodeTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseCodeTest, TakesNumbersAndFormatsThemBack) {

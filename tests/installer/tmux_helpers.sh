@@ -31,26 +31,38 @@ start_pane() {
   T resize-window -t "$name" -x 80 -y 25 2>/dev/null || true
 }
 
-screen_of() { LAST_SCREEN=$(T capture-pane -p -t "$1"); echo "$LAST_SCREEN"; }
-colours_of() { T capture-pane -p -e -t "$1"; }
+# screen_of NAME: the pane's text, also kept in LAST_SCREEN (which fail shows) when
+# called outside a pipeline or $(...). It is written at once: echo would write it a
+# line at a time, and a reader that has seen enough (head -1, grep -q) and left would
+# end the writer by SIGPIPE, which pipefail and set -e turn into a silent failure.
+screen_of() { LAST_SCREEN=$(T capture-pane -p -t "$1"); cat <<<"$LAST_SCREEN"; }
+colours_of() { local c; c=$(T capture-pane -p -e -t "$1"); cat <<<"$c"; }
 
 # wait_for NAME TEXT [SECONDS]: until TEXT shows in the pane.
 wait_for() {
   local name=$1 text=$2 limit=${3:-10} i
   for ((i = 0; i < limit * 20; i++)); do
-    if screen_of "$name" | grep -qF -- "$text"; then return 0; fi
+    LAST_SCREEN=$(T capture-pane -p -t "$name")
+    [[ $LAST_SCREEN == *"$text"* ]] && return 0
     sleep 0.05
   done
   fail "\"$text\" did not show in $name"
 }
 
-# wait_dead NAME: until the pane's command has ended. (Its exit status is not taken
-# from tmux, which may never learn it when started from a test runner that blocks
-# SIGCHLD; with_status below writes it to a file.)
+# wait_dead NAME: until the pane's command has ended. tmux may learn that late or never:
+# built with utempter it can miss a SIGCHLD, leaving the command a zombie and the pane
+# alive or without a status (the exit status itself comes from a file, see with_status).
+# So the command's own process is watched as well, and tmux is nudged to reap it.
 wait_dead() {
-  local name=$1 limit=${2:-10} i
+  local name=$1 limit=${2:-10} i pid state
+  pid=$(T display -p -t "$name" '#{pane_pid}' || true)
   for ((i = 0; i < limit * 20; i++)); do
     [ "$(T display -p -t "$name" '#{pane_dead}')" = 1 ] && return 0
+    state=$(sed 's/.*) //; s/ .*//' "/proc/${pid:-0}/stat" 2>/dev/null || true)
+    if [ -z "$state" ] || [ "$state" = Z ]; then
+      kill -CHLD "$(T display -p '#{pid}')" 2>/dev/null || true
+      return 0
+    fi
     sleep 0.05
   done
   fail "$name did not end"

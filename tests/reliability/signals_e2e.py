@@ -1,13 +1,18 @@
-"""The four programs of the suite in a real terminal (tmux) when the terminal goes
-away under them (SIGHUP, the window closed) or they are told to stop (SIGTERM): each
-ends at once and, where a terminal is left, leaves it as it was found.
+"""The four programs of the suite in a real terminal (tmux) when a signal comes from
+outside, when the terminal goes away under them (SIGHUP, the window closed), or when
+the file size limit stops a report: every signal that would end a program gives the
+terminal back first (its settings as found, the cursor shown, the key modes off) and
+then ends it by that signal; SIGPIPE ends nothing.
 
-The terminal harness is the backend's own (tests/e2e/terminal_e2e.py); BRAX_BIN names
-the folder of the built programs, BRAX_E2E_TMP a folder for the runs' files.
+Each program runs from a plain sh, which records `stty -g` before and after it
+(bash's line editor would set the terminal up again and hide a raw one). The
+terminal harness is the backend's own (tests/e2e/terminal_e2e.py); BRAX_BIN names the
+folder of the built programs, BRAX_E2E_TMP a folder for the runs' files.
 """
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -20,6 +25,7 @@ from terminal_e2e import Pane  # noqa: E402
 BIN = os.environ.get("BRAX_BIN", "")
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 BIOLOGY = os.path.abspath(os.path.join(EXAMPLES, "biology.txt"))
+HISTORY = os.path.abspath(os.path.join(EXAMPLES, "history30.txt"))
 
 # Each program, its arguments, and a text that shows it is waiting for a key.
 PROGRAMS = [
@@ -28,6 +34,27 @@ PROGRAMS = [
     ("brcheck", [BIOLOGY], "Press any key"),
     ("brinst", [], "Main Menu"),
 ]
+
+S = signal.Signals
+# Every kind of signal whose default action ends a program: terminate and core alike,
+# the real-time ones, and those the kernel sends for a fault.
+ENDING = [S.SIGTERM, S.SIGHUP, S.SIGINT, S.SIGQUIT, S.SIGUSR1, S.SIGUSR2, S.SIGALRM,
+          S.SIGVTALRM, S.SIGPROF, S.SIGXCPU, S.SIGXFSZ, S.SIGSYS, S.SIGTRAP, S.SIGIO,
+          S.SIGPWR, S.SIGSTKFLT, S.SIGSEGV, S.SIGBUS, S.SIGABRT]
+REALTIME = [signal.SIGRTMIN, signal.SIGRTMIN + 5, signal.SIGRTMAX]
+# What the other three programs get: they share the terminal code with brax.
+SAMPLE = [S.SIGTERM, S.SIGHUP, S.SIGUSR1, S.SIGXFSZ, signal.SIGRTMIN + 1]
+
+# The program started from a sh that first sets its limits: no core files, and a file
+# size limit when one is asked for (in blocks of 512 bytes).
+LIMITS = 'ulimit -c 0; [ -z "$BRAX_FSIZE" ] || ulimit -f "$BRAX_FSIZE"; exec "$0" "$@"'
+
+
+def name_of(sig):
+    try:
+        return signal.Signals(sig).name
+    except ValueError:
+        return "SIGRTMIN+%d" % (sig - signal.SIGRTMIN)
 
 
 def gone(pid):
@@ -49,22 +76,63 @@ class Signals(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder, True)
         self.addCleanup(os.chdir, self.home)
 
-    def start(self, name, args, ready):
+    def start(self, name, args, ready, fsize=""):
         program = os.path.join(BIN, name)
         if not os.path.exists(program):
             self.skipTest(name + " is not built")
-        pane = Pane(self, args, program=program)
+        pane = Pane(self, ["-c", LIMITS, program] + args, program="/bin/sh",
+                    env={"BRAX_FSIZE": fsize})
         pane.wait_for(lambda: ready in "\n".join(pane.text()), repr(ready))
         return pane
 
-    def test_sigterm_and_sighup_leave_the_terminal_as_it_was(self):
+    def assert_ended_by(self, pane, sig):
+        self.assertEqual(pane.exit_code(), 128 + sig)
+        pane.assert_restored()
+
+    def test_every_ending_signal_gives_the_terminal_back_then_ends_by_it(self):
         for name, args, ready in PROGRAMS:
-            for sig in (signal.SIGTERM, signal.SIGHUP):
-                with self.subTest(program=name, signal=sig.name):
+            for sig in ENDING + REALTIME if name == "brax" else SAMPLE:
+                with self.subTest(program=name, signal=name_of(sig)):
                     pane = self.start(name, args, ready)
                     os.kill(pane.pid(), sig)
-                    self.assertEqual(pane.exit_code(), 128 + sig)
-                    pane.assert_restored()
+                    self.assert_ended_by(pane, sig)
+
+    def test_sigpipe_ends_nothing(self):
+        pane = self.start("brax", [BIOLOGY], "Main Menu")
+        pid = pane.pid()
+        os.kill(pid, signal.SIGPIPE)
+        time.sleep(0.3)
+        self.assertFalse(gone(pid), "brax ended on SIGPIPE")
+        pane.keys("u")  # and it still answers
+        pane.wait_for(lambda: "Printer or Screen?" in "\n".join(pane.text()), "the unweighted table")
+        os.kill(pid, signal.SIGTERM)
+        self.assert_ended_by(pane, signal.SIGTERM)
+
+    def test_a_reader_gone_is_a_write_error(self):
+        # The output is a FIFO whose reader opens it and leaves at once.
+        os.mkfifo("out")
+        reader = subprocess.Popen(["sh", "-c", "exec 3< out"])
+        self.addCleanup(reader.kill)
+        pane = self.start("brax", [BIOLOGY, "-o", "out"], "Main Menu")
+        reader.wait(timeout=5)
+        pane.keys("u")
+        pane.wait_for(lambda: "Printer or Screen?" in "\n".join(pane.text()), "the unweighted table")
+        pane.keys("p")
+        # The user is told the output cannot be written ("Can't write to OUT.") and
+        # the program goes on.
+        time.sleep(1)
+        self.assertFalse(gone(pane.pid()), "brax ended on a broken pipe")
+        os.kill(pane.pid(), signal.SIGTERM)
+        self.assert_ended_by(pane, signal.SIGTERM)
+
+    def test_a_report_past_the_file_size_limit(self):
+        # 4 blocks of 512 bytes: the table of 30 students is longer.
+        pane = self.start("brax", [HISTORY, "-o", "report.txt"], "Main Menu", fsize="4")
+        pane.keys("u")
+        pane.wait_for(lambda: "Print will go to" in "\n".join(pane.text()), "the unweighted table")
+        pane.keys("p")
+        self.assert_ended_by(pane, signal.SIGXFSZ)
+        self.assertEqual(os.path.getsize("report.txt"), 2048)
 
     def test_a_closed_terminal_ends_the_program(self):
         for name, args, ready in PROGRAMS:

@@ -27,12 +27,20 @@ step_out() {
   local name=$1 expect=$2
   keys "$name" Z
   wait_for "$name" "$message"
-  local first
-  first=$(screen_of "$name" | head -1)
+  local first=${LAST_SCREEN%%$'\n'*}
   [ "$first" = "$(printf '%17s' '')$message" ] || fail "message line is \"$first\""
+  # Typed only at the shell's prompt: what is typed before the program hands the
+  # terminal over is type-ahead, which never reaches the shell.
+  wait_for "$name" 'sh$'
   keys "$name" -l 'echo "P=[$PROMPT] C=[${COMSPEC-unset}]"'
   keys "$name" Enter
   wait_for "$name" "P=[$expect] C=[unset]"
+  # A command in the child shell starts with no signal ignored or blocked.
+  keys "$name" -l 'grep -E "^Sig(Ign|Blk)" /proc/self/status | tr -d "\t\n"; echo'
+  keys "$name" Enter
+  wait_for "$name" "SigBlk:"
+  [[ $LAST_SCREEN == *"SigBlk:0000000000000000SigIgn:0000000000000000"* ]] ||
+    fail "the child's command does not start with every signal at its default"
   keys "$name" -l exit
   keys "$name" Enter
   wait_for "$name" "$ready"

@@ -331,14 +331,8 @@ class SpoolerPrinter : public PrinterPort {
     hasFailedJob_ = false;
     job_.clear();
     sent_ = 0;
-    if (fd_ >= 0) {
-      // A command that still reads would print half a report: it is stopped.
-      close(fd_);
-      fd_ = -1;
-      kill(pid_, SIGTERM);
-      stragglers_.push_back({pid_, true});
-      pid_ = -1;
-    }
+    // A command that still reads would print half a report: it is stopped.
+    if (fd_ >= 0) StopCommand();
   }
 
   bool LostOutput() const override { return lost_; }
@@ -395,6 +389,15 @@ class SpoolerPrinter : public PrinterPort {
     return false;
   }
 
+  // Ends the running command's job unfinished; its status is still collected.
+  void StopCommand() {
+    close(fd_);
+    fd_ = -1;
+    kill(pid_, SIGTERM);
+    stragglers_.push_back({pid_, true});
+    pid_ = -1;
+  }
+
   // The command failed before the job ended: the job waits, whole, for a new start.
   void Broken() {
     close(fd_);
@@ -418,14 +421,8 @@ class SpoolerPrinter : public PrinterPort {
     if (job_.empty() && fd_ < 0) return;
     if (fd_ < 0 && !StartCommand()) return;
     if (!Pump(kWaitMs)) {
-      if (fd_ >= 0) {
-        // The command takes nothing more: rather no report than half a report.
-        close(fd_);
-        fd_ = -1;
-        kill(pid_, SIGTERM);
-        stragglers_.push_back({pid_, true});
-        pid_ = -1;
-      }
+      // The command takes nothing more: rather no report than half a report.
+      if (fd_ >= 0) StopCommand();
       Failed();
       return;
     }

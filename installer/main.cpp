@@ -8,7 +8,7 @@ const char* const usage =
     "Records screen colours and printer codes inside the BRAX programs (brax,\n"
     "brcheck, brroster, brinst) of the current folder when it holds brax, otherwise\n"
     "of the folder that holds this brinst; they start with them the next time.\n"
-    "brinst takes no arguments.\n"
+    "brinst takes no arguments (one that is no option is ignored).\n"
     "\n"
     "Keys: main menu S screen colours, P printer control codes, R record the changes\n"
     "in the programs, A abandon them, Esc leave. Colours: F1-F10 change a\n"

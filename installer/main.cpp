@@ -8,7 +8,7 @@ const char* const usage =
     "Records screen colours and printer codes inside the BRAX programs (brax,\n"
     "brcheck, brroster, brinst) of the current folder when it holds brax, otherwise\n"
     "of the folder that holds this brinst; they start with them the next time.\n"
-    "brinst takes no arguments.\n"
+    "brinst takes no arguments (one that is no option is ignored).\n"
     "\n"
     "Keys: main menu S screen colours, P printer control codes, R record the changes\n"
     "in the programs, A abandon them, Esc leave. Colours: F1-F10 change a\n"
@@ -25,10 +25,11 @@ const char* const usage =
     "the four programs into a folder of yours) and run that brinst.\n"
     "\n"
     "Exit code: 0 when the four programs were recorded or nothing was to be; 1 when\n"
-    "one was not found or holds no settings, or another brinst kept the folder busy;\n"
-    "the error number when a program could not be written (the reason is shown).\n"
+    "one was not found or holds no settings, another brinst kept the folder busy\n"
+    "for 10 s, or there is no terminal; 2 for a command line that cannot be read;\n"
+    "the DOS error number (5: access denied) when a program could not be written.\n"
     "\n"
-    "  --help      show this text and exit\n"
+    "  -h, --help  show this text and exit\n"
     "  --version   show the version and exit\n";
 }
 

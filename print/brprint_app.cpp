@@ -16,20 +16,23 @@
 namespace brprint {
 
 const char* const kUsage =
-    "Usage: brprint [-o FILE.pdf] [--replace] [--a4] [--lp[=PRINTER]] [STREAM]\n"
+    "Usage: brprint [-o FILE.pdf] [--replace] [--a4|--letter] [--lp[=PRINTER]]\n"
+    "               [STREAM]\n"
     "Puts a printer stream of the BRAX suite (a report or roster with its printer\n"
     "codes) on PDF pages as a dot-matrix printer would print it, the whole form\n"
     "scaled to keep 12 pt clear at every edge. Reads STREAM, or standard input when\n"
     "it is missing or \"-\".\n"
     "\n"
-    "  -o FILE.pdf     write the PDF to FILE.pdf. When that file exists already, the\n"
+    "  -o FILE.pdf, -oFILE.pdf, --output=FILE.pdf, --output FILE.pdf\n"
+    "                  write the PDF to FILE.pdf. When that file exists already, the\n"
     "                  PDF goes to FILE-1.pdf, FILE-2.pdf, ... (the first free name),\n"
     "                  so that one job never overwrites the last, and brprint says\n"
     "                  which on standard error. A folder stands for report.pdf inside\n"
     "                  it; a device (/dev/null, a FIFO) is written as it is; \"-o -\"\n"
-    "                  is standard output.\n"
+    "                  is standard output. One -o at most.\n"
     "  --replace       overwrite FILE.pdf instead of numbering\n"
     "  --a4            A4 sheets (70 lines at 6 lines per inch) instead of US Letter\n"
+    "  --letter        US Letter sheets (66 lines at 6 lines per inch), the default\n"
     "  --lp[=PRINTER]  send the PDF to the system's spooler (lp), to PRINTER or to\n"
     "                  the default printer, scaled to the printer's printable area\n"
     "  -h, --help, --version\n"
@@ -39,7 +42,8 @@ const char* const kUsage =
     "print job. A stream of more than 10000 pages is refused. The PDF reaches its\n"
     "place only when it is whole.\n"
     "Exit codes: 0 done, 1 the stream could not be read or was refused or the PDF\n"
-    "could not be written or printed, 2 a bad command line.\n"
+    "could not be written or printed, 2 a bad command line or a PDF that would go to\n"
+    "the terminal.\n"
     "As the printer backend of the suite: BRAX_PRINTER='|brprint -o ~/report.pdf'\n"
     "or BRAX_PRINTER='|brprint --lp'.\n";
 

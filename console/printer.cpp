@@ -60,10 +60,16 @@ void PrinterSend(int, const uint8_t* buffer, uint16_t& count, bool& ok) {
   ok = true;
   for (uint16_t i = 0; i < n; ++i) {
     uint8_t status = p.PrinterStatus();
-    uint32_t since = p.TimeOfDay();
-    // Only a printer that is on line is waited for; an absent one answers at once.
+    // Only a printer that is on line is waited for; an absent one answers at once. The
+    // clock is read only once the printer says busy: a ready printer costs no clock.
+    bool waiting = false;
+    uint32_t since = 0;
     while (!(status & platform::kPrinterNotBusy) && (status & platform::kPrinterSelected) &&
            !(status & (platform::kPrinterIoError | platform::kPrinterOutOfPaper))) {
+      if (!waiting) {
+        since = p.TimeOfDay();
+        waiting = true;
+      }
       uint32_t now = p.TimeOfDay();
       if (now < since || now - since > kBusyLimitHundredths) break;
       p.Delay(10);

@@ -88,6 +88,18 @@ std::string IntStr(int16_t value, int width) { return PadLeft(std::to_string(val
 std::string FixedText(double value, int decimals) {
   if (decimals < 0) decimals = 0;
   if (!std::isfinite(value)) return std::string(std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf");
+  // Whole numbers, most scores and counts, need no rounding.
+  double magnitude = std::fabs(value);
+  if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
+    auto whole = static_cast<long long>(magnitude);
+    std::string out = std::to_string(whole);
+    if (decimals > 0) {
+      out += '.';
+      out.append(static_cast<std::size_t>(decimals), '0');
+    }
+    if (value < 0 && whole != 0) out.insert(out.begin(), '-');
+    return out;
+  }
   // The shortest text that reads back as the value is its decimal value; the rounding
   // is done on those digits, so 0.125 and 1.005 round up as a person expects.
   char buf[400];

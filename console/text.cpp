@@ -85,21 +85,39 @@ std::string ByteStr(uint8_t value, int width) { return PadLeft(std::to_string(va
 
 std::string IntStr(int16_t value, int width) { return PadLeft(std::to_string(value), width); }
 
+namespace {
+
+// The same text without the shortest-digits pass, for a value whose digits past the
+// last kept decimal are plainly not a half: its rounding is then the same on the
+// binary value as on its decimal text. False where the two could differ (a tie such as
+// 1.005, or digits too many for a long long).
+bool QuickFixedText(double value, int decimals, std::string& out) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals > 15) return false;
+  double scaled = std::fabs(value) * kPow10[decimals];
+  if (!(scaled < 1e15)) return false;
+  double whole = std::floor(scaled);
+  double fraction = scaled - whole;
+  // Far beyond the error of the product and of the value's own binary rounding.
+  if (std::fabs(fraction - 0.5) <= scaled * 0x1p-46 + 0x1p-40) return false;
+  auto n = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
+  out = std::to_string(n);
+  auto keep = static_cast<std::size_t>(decimals);
+  if (keep > 0) {
+    if (out.size() <= keep) out.insert(0, keep + 1 - out.size(), '0');
+    out.insert(out.size() - keep, 1, '.');
+  }
+  if (value < 0 && n != 0) out.insert(out.begin(), '-');
+  return true;
+}
+
+}  // namespace
+
 std::string FixedText(double value, int decimals) {
   if (decimals < 0) decimals = 0;
   if (!std::isfinite(value)) return std::string(std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf");
-  // Whole numbers, most scores and counts, need no rounding.
-  double magnitude = std::fabs(value);
-  if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
-    auto whole = static_cast<long long>(magnitude);
-    std::string out = std::to_string(whole);
-    if (decimals > 0) {
-      out += '.';
-      out.append(static_cast<std::size_t>(decimals), '0');
-    }
-    if (value < 0 && whole != 0) out.insert(out.begin(), '-');
-    return out;
-  }
+  if (std::string quick; QuickFixedText(value, decimals, quick)) return quick;
   // The shortest text that reads back as the value is its decimal value; the rounding
   // is done on those digits, so 0.125 and 1.005 round up as a person expects.
   char buf[400];

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "console/frame.h"
 #include "console/text.h"
@@ -67,6 +68,12 @@ void ResetState(ReadBuffer& rb) {
 }
 
 uint8_t Current(const ReadBuffer& rb) { return rb.Block[rb.Pos]; }
+
+// A character that a field takes as it stands: no separator, quote, remark or line end.
+inline bool IsPlain(uint8_t c) {
+  return c != '@' && c != '"' && c != ',' && c != '/' && c != ';' && c != '\\' && c != kTab &&
+         c != kLineFeed && c != kReturn;
+}
 
 // Beyond 80 characters nothing more is stored.
 inline void Append(ReadBuffer& rb, std::string& field, uint8_t c) {
@@ -267,9 +274,22 @@ std::string ReadToken(ReadBuffer& rb) {
         rb.LineEnd = true;
         done = true;
         break;
-      default:
-        Append(rb, field, c);
-        break;
+      default: {
+        // A run of plain characters before the block's last byte is taken at once;
+        // the last byte goes the slow way, since moving past it reads the next block.
+        std::size_t end = rb.Pos;
+        while (end < rb.Last && IsPlain(rb.Block[end])) ++end;
+        if (end == rb.Pos) {
+          Append(rb, field, c);
+          break;
+        }
+        std::size_t run = end - rb.Pos;
+        std::size_t take = std::min(run, kMaxFieldLength - std::min(field.size(), kMaxFieldLength));
+        field.append(reinterpret_cast<const char*>(rb.Block + rb.Pos), take);
+        if (take < run) rb.TextCut = true;
+        rb.Pos = end;
+        continue;
+      }
     }
     if (!AtEndOfData(rb)) Advance(rb);
   }
@@ -320,9 +340,14 @@ namespace {
 // spells none.
 bool SpellsNumber(const std::string& field, double& value) {
   value = 0;
-  std::string t;
-  for (char c : field)
-    if (c != '!' && c != '+') t += c;
+  // Most fields hold no marks: they are read where they stand.
+  std::string marksGone;
+  std::string_view t = field;
+  if (field.find_first_of("!+") != std::string::npos) {
+    for (char c : field)
+      if (c != '!' && c != '+') marksGone += c;
+    t = marksGone;
+  }
   std::size_t i = 0;
   while (i < t.size() && t[i] == ' ') ++i;
   std::size_t start = i;

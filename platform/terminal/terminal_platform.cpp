@@ -137,6 +137,16 @@ void Install(int sig, void (*handler)(int), int flags) {
 // ours. SIGPIPE is ignored always, so that a reader gone away is a write error like
 // any other.
 void InstallEndSignals() {
+  // One call a signal: the handler goes in and the old action comes back, and an old
+  // action that stays is put back. Meanwhile every signal waits, so none meets the
+  // handler that it should not (one ignored and put back to ignored is dropped).
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &before);
+  struct sigaction sa{};
+  sa.sa_handler = OnEndSignal;
+  // No second signal cuts into a handler halfway through giving the terminal back.
+  sigfillset(&sa.sa_mask);
   for (int sig = 1; sig <= SIGRTMAX; ++sig) {
     if (!EndsTheProgram(sig)) continue;
     if (sig == SIGPIPE) {
@@ -144,11 +154,11 @@ void InstallEndSignals() {
       continue;
     }
     struct sigaction old{};
-    if (sigaction(sig, nullptr, &old) != 0) continue;  // one the C library keeps for itself
+    if (sigaction(sig, &sa, &old) != 0) continue;  // one the C library keeps for itself
     bool isDefault = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL;
-    if (!isDefault && !IsFault(sig)) continue;
-    Install(sig, OnEndSignal, 0);
+    if (!isDefault && !IsFault(sig)) sigaction(sig, &old, nullptr);
   }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // A child starts as a program started from the shell would: every signal at its

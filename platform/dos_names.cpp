@@ -1,11 +1,13 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <system_error>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,12 +105,17 @@ std::string FindCaseless(const std::string& host, const std::string& part, bool 
 }
 
 std::string ScanCaseless(const std::string& host, const std::string& part, bool wantDir) {
-  std::error_code ec;
-  fs::directory_iterator it(host.empty() ? fs::path(".") : fs::path(host), ec);
-  std::string best;
+  // A large folder (/tmp) holds hundreds of names: each is looked at where readdir
+  // left it, and only one of the right length is compared.
+  DIR* dir = ::opendir(host.empty() ? "." : host.c_str());
+  if (!dir) return std::string();
+  std::string best, name;
   bool found = false;
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::string name = it->path().filename().string();
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* n = entry->d_name;
+    if (std::strlen(n) != part.size()) continue;
+    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+    name.assign(n);
     if (!SameCaseless(name, part)) continue;
     if (wantDir && !IsDirectory(Join(host, name))) continue;
     if (!found || name < best) {
@@ -116,6 +123,7 @@ std::string ScanCaseless(const std::string& host, const std::string& part, bool 
       found = true;
     }
   }
+  ::closedir(dir);
   return found ? best : std::string();
 }
 

@@ -179,11 +179,18 @@ bool FileReadable(const std::string& dosName, int waitMs) {
   if (DeviceOf(dosName) == DosDevice::kNone) {
     std::string path = HostPath(dosName);
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-      std::string bytes;
-      WholeFileError error;
-      return ReadHost(path, bytes, &error, waitMs, true) == kIoOk;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return false;
+    if (S_ISREG(st.st_mode)) {
+      // The name is found already: the file is only opened, as DosFile would open it.
+      int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) return false;
+      ::close(fd);
+      return true;
     }
+    std::string bytes;
+    WholeFileError error;
+    return ReadHost(path, bytes, &error, waitMs, true) == kIoOk;
   }
   DosFile file;
   if (file.OpenRead(dosName) != kIoOk) return false;

@@ -25,6 +25,14 @@ std::string Cut(std::string text, std::size_t max) {
 
 std::string Trim(const std::string& text) { return console::TrimChars(text, console::TrimSet()); }
 
+// Whether the field holds either character (a plain loop: find_first_of would search
+// the set once for every character of the field).
+bool HoldsEither(const std::string& field, char a, char b) {
+  for (char c : field)
+    if (c == a || c == b) return true;
+  return false;
+}
+
 bool HasEndMark(const std::string& field) { return field.find("***") != std::string::npos; }
 
 [[noreturn]] void CantDigest(const ReadBuffer& rb) {
@@ -343,7 +351,7 @@ bool SpellsNumber(const std::string& field, double& value) {
   // Most fields hold no marks: they are read where they stand.
   std::string marksGone;
   std::string_view t = field;
-  if (field.find_first_of("!+") != std::string::npos) {
+  if (HoldsEither(field, '!', '+')) {
     for (char c : field)
       if (c != '!' && c != '+') marksGone += c;
     t = marksGone;
@@ -364,13 +372,27 @@ bool SpellsNumber(const std::string& field, double& value) {
     frac = digits();
   }
   if (whole == 0 && frac == 0) return false;
-  if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+  bool exponent = i < t.size() && (t[i] == 'E' || t[i] == 'e');
+  if (exponent) {
     ++i;
     if (i < t.size() && t[i] == '-') ++i;
     if (digits() == 0) return false;
   }
   if (i != t.size()) return false;
   double v = 0;
+  if (!exponent && whole + frac <= 15) {
+    // A score of at most 15 digits without an exponent: its digits and its power of
+    // ten are exact doubles, so one correctly rounded division gives what from_chars
+    // would (the usual case, and several times quicker).
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t m = 0;
+    for (std::size_t k = start; k < t.size(); ++k)
+      if (t[k] >= '0' && t[k] <= '9') m = m * 10 + static_cast<uint64_t>(t[k] - '0');
+    v = static_cast<double>(m) / kTens[frac];
+    value = t[start] == '-' ? -v : v;
+    return true;
+  }
   auto r = std::from_chars(t.data() + start, t.data() + t.size(), v);
   if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) return false;
   value = v;
@@ -380,7 +402,7 @@ bool SpellsNumber(const std::string& field, double& value) {
 }  // namespace
 
 double ScoreValue(const std::string& field, bool& numeric) {
-  if (field.find_first_of("Xx") != std::string::npos) {
+  if (HoldsEither(field, 'X', 'x')) {
     numeric = false;
     return MissingMark;
   }
@@ -392,7 +414,7 @@ double ScoreValue(const std::string& field, bool& numeric) {
 
 bool IsScoreText(const std::string& field) {
   double value;
-  return field.find_first_of("Xx") != std::string::npos || SpellsNumber(field, value);
+  return HoldsEither(field, 'X', 'x') || SpellsNumber(field, value);
 }
 
 void CountingPass(ReadBuffer& rb, ClassData& cls) {
@@ -437,7 +459,7 @@ void CountingPass(ReadBuffer& rb, ClassData& cls) {
       count = kMaxTests;
       break;
     }
-    if (rules.KeepProtectedTests && field.find_first_of("!+") != std::string::npos)
+    if (rules.KeepProtectedTests && HoldsEither(field, '!', '+'))
       cls.ProtectedTests.set(static_cast<std::size_t>(count));
     else
       ++droppable;

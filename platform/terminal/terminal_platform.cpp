@@ -201,6 +201,8 @@ TerminalPlatform::TerminalPlatform() {
     text_[i * 2] = ' ';
     text_[i * 2 + 1] = 7;
   }
+  // Room for a whole screen in colour at once: the first one grows no buffer.
+  out_.reserve(16384);
 }
 
 TerminalPlatform::~TerminalPlatform() = default;

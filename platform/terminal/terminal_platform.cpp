@@ -231,6 +231,7 @@ bool TerminalPlatform::Start(std::string& error) {
   Install(SIGCONT, OnNotice, SA_RESTART);
   Install(SIGTSTP, OnStop, SA_RESTART);
 
+  holding_ = true;
   TakeTerminal();
   // What stood on the screen moves up into the scrollback; the program starts on a
   // clear screen.
@@ -238,6 +239,9 @@ bool TerminalPlatform::Start(std::string& error) {
   int rows = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 ? ws.ws_row : 25;
   Write(std::string(static_cast<std::size_t>(rows), '\n'));
   CheckSize();
+  holding_ = false;
+  Write(held_);
+  held_.clear();
   return true;
 }
 
@@ -282,7 +286,12 @@ void TerminalPlatform::GiveBackTerminal(bool programEnds) {
   gTaken = 0;
 }
 
-void TerminalPlatform::Write(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+void TerminalPlatform::Write(const std::string& bytes) {
+  if (holding_)
+    held_ += bytes;
+  else
+    WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
 
 void TerminalPlatform::CheckSize() {
   winsize ws{};

@@ -1,5 +1,6 @@
 #include "console/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -156,12 +157,14 @@ std::string RealFit(double value, int width) {
 }
 
 std::string TrimChars(const std::string& text, const CharSet& chars) {
-  CharSet set = chars.none() ? MakeCharSet(" ") : chars;
-  std::string in = Cut(text, 80);
-  std::size_t b = 0, e = in.size();
-  while (b < e && set.test(static_cast<unsigned char>(in[b]))) ++b;
-  while (e > b && set.test(static_cast<unsigned char>(in[e - 1]))) --e;
-  return in.substr(b, e - b);
+  // Every field of a class file passes here: the trimmed part is copied once.
+  auto trims = [&](char c) {
+    return chars.none() ? c == ' ' : chars.test(static_cast<unsigned char>(c));
+  };
+  std::size_t b = 0, e = std::min<std::size_t>(text.size(), 80);
+  while (b < e && trims(text[b])) ++b;
+  while (e > b && trims(text[e - 1])) --e;
+  return text.substr(b, e - b);
 }
 
 std::string UpperStr(const std::string& text) { return Cut(UpperStr255(text), 80); }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "console/frame.h"
 #include "console/text.h"
@@ -23,6 +24,14 @@ std::string Cut(std::string text, std::size_t max) {
 }
 
 std::string Trim(const std::string& text) { return console::TrimChars(text, console::TrimSet()); }
+
+// Whether the field holds either character (a plain loop: find_first_of would search
+// the set once for every character of the field).
+bool HoldsEither(const std::string& field, char a, char b) {
+  for (char c : field)
+    if (c == a || c == b) return true;
+  return false;
+}
 
 bool HasEndMark(const std::string& field) { return field.find("***") != std::string::npos; }
 
@@ -67,6 +76,12 @@ void ResetState(ReadBuffer& rb) {
 }
 
 uint8_t Current(const ReadBuffer& rb) { return rb.Block[rb.Pos]; }
+
+// A character that a field takes as it stands: no separator, quote, remark or line end.
+inline bool IsPlain(uint8_t c) {
+  return c != '@' && c != '"' && c != ',' && c != '/' && c != ';' && c != '\\' && c != kTab &&
+         c != kLineFeed && c != kReturn;
+}
 
 // Beyond 80 characters nothing more is stored.
 inline void Append(ReadBuffer& rb, std::string& field, uint8_t c) {
@@ -267,9 +282,22 @@ std::string ReadToken(ReadBuffer& rb) {
         rb.LineEnd = true;
         done = true;
         break;
-      default:
-        Append(rb, field, c);
-        break;
+      default: {
+        // A run of plain characters before the block's last byte is taken at once;
+        // the last byte goes the slow way, since moving past it reads the next block.
+        std::size_t end = rb.Pos;
+        while (end < rb.Last && IsPlain(rb.Block[end])) ++end;
+        if (end == rb.Pos) {
+          Append(rb, field, c);
+          break;
+        }
+        std::size_t run = end - rb.Pos;
+        std::size_t take = std::min(run, kMaxFieldLength - std::min(field.size(), kMaxFieldLength));
+        field.append(reinterpret_cast<const char*>(rb.Block + rb.Pos), take);
+        if (take < run) rb.TextCut = true;
+        rb.Pos = end;
+        continue;
+      }
     }
     if (!AtEndOfData(rb)) Advance(rb);
   }
@@ -320,9 +348,14 @@ namespace {
 // spells none.
 bool SpellsNumber(const std::string& field, double& value) {
   value = 0;
-  std::string t;
-  for (char c : field)
-    if (c != '!' && c != '+') t += c;
+  // Most fields hold no marks: they are read where they stand.
+  std::string marksGone;
+  std::string_view t = field;
+  if (HoldsEither(field, '!', '+')) {
+    for (char c : field)
+      if (c != '!' && c != '+') marksGone += c;
+    t = marksGone;
+  }
   std::size_t i = 0;
   while (i < t.size() && t[i] == ' ') ++i;
   std::size_t start = i;
@@ -339,13 +372,27 @@ bool SpellsNumber(const std::string& field, double& value) {
     frac = digits();
   }
   if (whole == 0 && frac == 0) return false;
-  if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+  bool exponent = i < t.size() && (t[i] == 'E' || t[i] == 'e');
+  if (exponent) {
     ++i;
     if (i < t.size() && t[i] == '-') ++i;
     if (digits() == 0) return false;
   }
   if (i != t.size()) return false;
   double v = 0;
+  if (!exponent && whole + frac <= 15) {
+    // A score of at most 15 digits without an exponent: its digits and its power of
+    // ten are exact doubles, so one correctly rounded division gives what from_chars
+    // would (the usual case, and several times quicker).
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t m = 0;
+    for (std::size_t k = start; k < t.size(); ++k)
+      if (t[k] >= '0' && t[k] <= '9') m = m * 10 + static_cast<uint64_t>(t[k] - '0');
+    v = static_cast<double>(m) / kTens[frac];
+    value = t[start] == '-' ? -v : v;
+    return true;
+  }
   auto r = std::from_chars(t.data() + start, t.data() + t.size(), v);
   if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) return false;
   value = v;
@@ -355,7 +402,7 @@ bool SpellsNumber(const std::string& field, double& value) {
 }  // namespace
 
 double ScoreValue(const std::string& field, bool& numeric) {
-  if (field.find_first_of("Xx") != std::string::npos) {
+  if (HoldsEither(field, 'X', 'x')) {
     numeric = false;
     return MissingMark;
   }
@@ -367,7 +414,7 @@ double ScoreValue(const std::string& field, bool& numeric) {
 
 bool IsScoreText(const std::string& field) {
   double value;
-  return field.find_first_of("Xx") != std::string::npos || SpellsNumber(field, value);
+  return HoldsEither(field, 'X', 'x') || SpellsNumber(field, value);
 }
 
 void CountingPass(ReadBuffer& rb, ClassData& cls) {
@@ -412,7 +459,7 @@ void CountingPass(ReadBuffer& rb, ClassData& cls) {
       count = kMaxTests;
       break;
     }
-    if (rules.KeepProtectedTests && field.find_first_of("!+") != std::string::npos)
+    if (rules.KeepProtectedTests && HoldsEither(field, '!', '+'))
       cls.ProtectedTests.set(static_cast<std::size_t>(count));
     else
       ++droppable;

@@ -1,6 +1,7 @@
 #include "platform/class_text.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/platform.h"
@@ -64,9 +65,9 @@ bool IsUtf8(const unsigned char* p, std::size_t n, bool& beyondAscii) {
 
 // A run of carriage returns that no line feed follows, and that is not at the end of
 // the data, becomes one line feed.
-std::string MendLoneReturns(const std::string& data, bool& changed) {
+std::string MendLoneReturns(std::string data, bool& changed) {
   changed = false;
-  if (data.find('\r') == std::string::npos) return data;
+  if (data.find('\r') == std::string::npos) return data;  // kept, not copied
   std::string out;
   out.reserve(data.size());
   std::size_t n = data.size();
@@ -100,7 +101,7 @@ Encoding EncodingSetting(bool* known) {
   return Encoding::kAuto;
 }
 
-ClassText DecodeClassText(const std::string& raw, Encoding encoding) {
+ClassText DecodeClassText(std::string raw, Encoding encoding) {
   ClassText text;
   std::size_t start = 0;
   if (encoding != Encoding::kCp437 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -109,7 +110,12 @@ ClassText DecodeClassText(const std::string& raw, Encoding encoding) {
   }
   std::size_t end = raw.find(kCtrlZ, start);
   if (end == std::string::npos) end = raw.size();
-  std::string data = MendLoneReturns(raw.substr(start, end - start), text.LoneReturns);
+  // The data are cut out of the file's bytes where they lie: a plain file is never
+  // copied on its way to the readers.
+  std::string rest = raw.substr(end);
+  raw.resize(end);
+  raw.erase(0, start);
+  std::string data = MendLoneReturns(std::move(raw), text.LoneReturns);
   const auto* p = reinterpret_cast<const unsigned char*>(data.data());
   bool beyondAscii = false;
   bool valid = encoding != Encoding::kCp437 && IsUtf8(p, data.size(), beyondAscii);
@@ -153,14 +159,14 @@ ClassText DecodeClassText(const std::string& raw, Encoding encoding) {
         text.Bytes += static_cast<char>(code);
     }
   }
-  text.Bytes.append(raw, end, std::string::npos);
+  text.Bytes += rest;
   return text;
 }
 
 int ReadClassText(const std::string& dosName, ClassText& text, WholeFileError* error) {
   std::string raw;
   int result = ReadWholeFile(dosName, raw, error);
-  text = result == 0 ? DecodeClassText(raw, EncodingSetting()) : ClassText{};
+  text = result == 0 ? DecodeClassText(std::move(raw), EncodingSetting()) : ClassText{};
   return result;
 }
 

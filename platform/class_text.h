@@ -49,7 +49,7 @@ struct ClassText {
   std::size_t LostCount = 0;
 };
 
-ClassText DecodeClassText(const std::string& raw, Encoding encoding);
+ClassText DecodeClassText(std::string raw, Encoding encoding);
 
 // The class file under a DOS name, read whole (ReadWholeFile) and decoded with the
 // BRAX_ENCODING setting; the result is ReadWholeFile's.

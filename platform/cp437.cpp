@@ -88,7 +88,10 @@ void AppendUtf8(char32_t ch, std::string& out) {
 void AppendCp437AsUtf8(uint8_t code, std::string& out) {
   static const Utf8Table table;
   const auto& e = table.bytes[code];
-  out.append(e.data() + 1, static_cast<std::size_t>(e[0]));
+  if (e[0] == 1)
+    out.push_back(static_cast<char>(e[1]));  // most cells of a screen: ASCII
+  else
+    out.append(e.data() + 1, static_cast<std::size_t>(e[0]));
 }
 
 int UnicodeToCp437(char32_t ch) {

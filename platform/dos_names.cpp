@@ -1,11 +1,13 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <system_error>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,8 +80,10 @@ std::string ScanCaseless(const std::string& host, const std::string& part, bool 
 // Scans are remembered with the folder's time of last change: a folder whose entries
 // change gets a new time, so a remembered answer is used only while it still holds.
 // (One class file is opened several times in a load; each open would scan every
-// folder of its path again.) A folder changed in the last two seconds is not
-// remembered, since a change within the clock's coarse step keeps the same time.
+// folder of its path again.) A folder changed within the step of its clock is not
+// remembered, since a change within that step keeps the same time: a time with a
+// fraction of a second comes from a fine clock (a step of a few milliseconds; a tenth
+// of a second is waited), a whole second may come from a coarse one (two seconds).
 std::string FindCaseless(const std::string& host, const std::string& part, bool wantDir) {
   struct Remembered {
     struct timespec changed;
@@ -95,7 +99,9 @@ std::string FindCaseless(const std::string& host, const std::string& part, bool 
     return it->second.match;
   std::string match = ScanCaseless(host, part, wantDir);
   struct timespec now;
-  if (::clock_gettime(CLOCK_REALTIME, &now) == 0 && now.tv_sec > st.st_mtim.tv_sec + 2) {
+  auto ns = [](const struct timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; };
+  long long step = st.st_mtim.tv_nsec != 0 ? 100000000LL : 2000000000LL;
+  if (::clock_gettime(CLOCK_REALTIME, &now) == 0 && ns(now) - ns(st.st_mtim) > step) {
     if (scans.size() > 256) scans.clear();
     scans[key] = Remembered{st.st_mtim, match};
   }
@@ -103,12 +109,17 @@ std::string FindCaseless(const std::string& host, const std::string& part, bool 
 }
 
 std::string ScanCaseless(const std::string& host, const std::string& part, bool wantDir) {
-  std::error_code ec;
-  fs::directory_iterator it(host.empty() ? fs::path(".") : fs::path(host), ec);
-  std::string best;
+  // A large folder (/tmp) holds hundreds of names: each is looked at where readdir
+  // left it, and only one of the right length is compared.
+  DIR* dir = ::opendir(host.empty() ? "." : host.c_str());
+  if (!dir) return std::string();
+  std::string best, name;
   bool found = false;
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::string name = it->path().filename().string();
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* n = entry->d_name;
+    if (std::strlen(n) != part.size()) continue;
+    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+    name.assign(n);
     if (!SameCaseless(name, part)) continue;
     if (wantDir && !IsDirectory(Join(host, name))) continue;
     if (!found || name < best) {
@@ -116,6 +127,7 @@ std::string ScanCaseless(const std::string& host, const std::string& part, bool 
       found = true;
     }
   }
+  ::closedir(dir);
   return found ? best : std::string();
 }
 

@@ -59,19 +59,22 @@ int Fail(WholeFileError* error, int result, std::string reason) {
   return result;
 }
 
-int ReadRegular(int fd, std::string& bytes, WholeFileError* error) {
+int ReadRegular(int fd, const struct stat& st, std::string& bytes, WholeFileError* error) {
   // A regular file never blocks; the flag goes so that reads behave as usual.
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char chunk[65536];
+  // Read straight into the result, with room for one byte more than the file had, so
+  // that the read that finds the end needs no more room.
+  std::size_t have = 0;
+  bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536);
   for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) bytes.resize(have);
     if (n < 0) return Fail(error, kIoDiskRead, std::strerror(errno));
     if (n == 0) return kIoOk;
-    bytes.append(chunk, static_cast<std::size_t>(n));
+    have += static_cast<std::size_t>(n);
   }
 }
 
@@ -139,7 +142,7 @@ int ReadHost(const std::string& path, std::string& bytes, WholeFileError* error,
   } else if (S_ISDIR(st.st_mode)) {
     result = Fail(error, kIoAccessDenied, std::strerror(EISDIR));
   } else if (S_ISREG(st.st_mode)) {
-    result = ReadRegular(fd, bytes, error);
+    result = ReadRegular(fd, st, bytes, error);
   } else {
     result = ReadStream(fd, bytes, error, waitMs);
     if (result != kIoOk) bytes.clear();
@@ -176,11 +179,18 @@ bool FileReadable(const std::string& dosName, int waitMs) {
   if (DeviceOf(dosName) == DosDevice::kNone) {
     std::string path = HostPath(dosName);
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-      std::string bytes;
-      WholeFileError error;
-      return ReadHost(path, bytes, &error, waitMs, true) == kIoOk;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return false;
+    if (S_ISREG(st.st_mode)) {
+      // The name is found already: the file is only opened, as DosFile would open it.
+      int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) return false;
+      ::close(fd);
+      return true;
     }
+    std::string bytes;
+    WholeFileError error;
+    return ReadHost(path, bytes, &error, waitMs, true) == kIoOk;
   }
   DosFile file;
   if (file.OpenRead(dosName) != kIoOk) return false;

@@ -137,6 +137,16 @@ void Install(int sig, void (*handler)(int), int flags) {
 // ours. SIGPIPE is ignored always, so that a reader gone away is a write error like
 // any other.
 void InstallEndSignals() {
+  // One call a signal: the handler goes in and the old action comes back, and an old
+  // action that stays is put back. Meanwhile every signal waits, so none meets the
+  // handler that it should not (one ignored and put back to ignored is dropped).
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &before);
+  struct sigaction sa{};
+  sa.sa_handler = OnEndSignal;
+  // No second signal cuts into a handler halfway through giving the terminal back.
+  sigfillset(&sa.sa_mask);
   for (int sig = 1; sig <= SIGRTMAX; ++sig) {
     if (!EndsTheProgram(sig)) continue;
     if (sig == SIGPIPE) {
@@ -144,11 +154,11 @@ void InstallEndSignals() {
       continue;
     }
     struct sigaction old{};
-    if (sigaction(sig, nullptr, &old) != 0) continue;  // one the C library keeps for itself
+    if (sigaction(sig, &sa, &old) != 0) continue;  // one the C library keeps for itself
     bool isDefault = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL;
-    if (!isDefault && !IsFault(sig)) continue;
-    Install(sig, OnEndSignal, 0);
+    if (!isDefault && !IsFault(sig)) sigaction(sig, &old, nullptr);
   }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // A child starts as a program started from the shell would: every signal at its
@@ -191,6 +201,8 @@ TerminalPlatform::TerminalPlatform() {
     text_[i * 2] = ' ';
     text_[i * 2 + 1] = 7;
   }
+  // Room for a whole screen in colour at once: the first one grows no buffer.
+  out_.reserve(16384);
 }
 
 TerminalPlatform::~TerminalPlatform() = default;
@@ -219,6 +231,7 @@ bool TerminalPlatform::Start(std::string& error) {
   Install(SIGCONT, OnNotice, SA_RESTART);
   Install(SIGTSTP, OnStop, SA_RESTART);
 
+  holding_ = true;
   TakeTerminal();
   // What stood on the screen moves up into the scrollback; the program starts on a
   // clear screen.
@@ -226,6 +239,9 @@ bool TerminalPlatform::Start(std::string& error) {
   int rows = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 ? ws.ws_row : 25;
   Write(std::string(static_cast<std::size_t>(rows), '\n'));
   CheckSize();
+  holding_ = false;
+  Write(held_);
+  held_.clear();
   return true;
 }
 
@@ -270,7 +286,12 @@ void TerminalPlatform::GiveBackTerminal(bool programEnds) {
   gTaken = 0;
 }
 
-void TerminalPlatform::Write(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+void TerminalPlatform::Write(const std::string& bytes) {
+  if (holding_)
+    held_ += bytes;
+  else
+    WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
 
 void TerminalPlatform::CheckSize() {
   winsize ws{};

@@ -86,6 +86,9 @@ class TerminalPlatform : public Platform {
   std::unique_ptr<PrinterPort> printer_;
   std::size_t heapUsed_ = 0;
   std::string out_;
+  // While Start runs its bytes are held, so that they reach the terminal in one write.
+  bool holding_ = false;
+  std::string held_;
 };
 
 }  // namespace platform::terminal

@@ -132,6 +132,7 @@ TEST_F(FilesTest, DosNamesFindHostFiles) {
   Make("CLASS1.TXT", "upper");
   Make("class2.txt", "lower");
   Make("Sub Dir/Deeper/bio");
+  Make("SUB dir", "a file, first in byte order, never a folder of the path");
   Make("brax", "program");
   Make("report.exe", "dos program");
   struct Case {

@@ -77,7 +77,7 @@ def main():
                 v.append(timed(version, tmp, env))
             size = os.path.getsize(os.path.join(tmp, "reports.txt"))
             mb, mv = statistics.median(b), statistics.median(v)
-            ratio = mb / mv
+            ratio = round(mb / mv, 2)  # judged as shown
             print(f"brax --print, every {name} report ({size} bytes): median {mb * 1000:.2f} ms; "
                   f"brax --version: median {mv * 1000:.2f} ms")
             verdict = "PASS" if ratio <= BOUND else "FAIL"

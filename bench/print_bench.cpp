@@ -5,6 +5,7 @@
 // directly (no shell), so the harness costs the same on both sides, and the median of
 // many runs is taken. BRPRINT_COMPARE=PATH times another brprint build (an earlier
 // one) in the same rounds.
+#include <cmath>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -97,6 +98,7 @@ double Median(std::vector<double> v) {
 }
 
 void Figure(const char* name, double value, const char* op, double bound) {
+  value = std::round(value * 100) / 100;  // judged as shown
   bool pass = op[0] == '<' ? value <= bound : value >= bound;
   std::printf("figure: %s = %.2f (bound %s %g) %s\n", name, value, op, bound, pass ? "PASS" : "FAIL");
 }

@@ -164,6 +164,11 @@ class BatchGuard : public platform::Platform {
     Batch.captured += static_cast<char>(byte);
     return kReady;
   }
+  bool PrinterTakeAll(const uint8_t* bytes, std::size_t count) override {
+    if (!Batch.capturing) return inner_.PrinterTakeAll(bytes, count);
+    Batch.captured.append(reinterpret_cast<const char*>(bytes), count);
+    return true;
+  }
   void PrinterEndJob() override {
     if (!Batch.capturing) inner_.PrinterEndJob();
   }

@@ -56,8 +56,9 @@ std::string PrinterStatusText(uint8_t status) {
 void PrinterSend(int, const uint8_t* buffer, uint16_t& count, bool& ok) {
   platform::Platform& p = platform::Current();
   uint16_t n = count;
-  count = 0;
   ok = true;
+  if (p.PrinterTakeAll(buffer, n)) return;
+  count = 0;
   for (uint16_t i = 0; i < n; ++i) {
     uint8_t status = p.PrinterStatus();
     // Only a printer that is on line is waited for; an absent one answers at once. The

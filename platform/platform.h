@@ -79,6 +79,10 @@ class Platform {
   // Prints one byte; the result is the status after the attempt (time-out bit set
   // when the byte did not go out).
   virtual uint8_t PrinterWrite(uint8_t byte) = 0;
+  // A printer that can never refuse a byte (a stream kept in memory) takes the whole
+  // block at once and says true; every real port says false, and the bytes then go
+  // one by one, each after its status.
+  virtual bool PrinterTakeAll(const uint8_t* /*bytes*/, std::size_t /*count*/) { return false; }
   // A report has ended: a spooler backend hands the job over, a device is flushed.
   virtual void PrinterEndJob() = 0;
   // A printed report begins: a printer that is found only when first needed (the

@@ -105,7 +105,11 @@ keys again Escape
 for p in brax brroster; do
   [[ " ${programs[*]} " == *" $p "* ]] || continue
   start_pane "run-$p" "$folder" "exec ./$p"
-  sleep 1
+  # The first screen may be slow to come on a busy machine: look for up to 10 s.
+  for ((i = 0; i < 200; i++)); do
+    grep -qE "$cyan" <<<"$(colours_of "run-$p")" && break
+    sleep 0.05
+  done
   grep -qE "$cyan" <<<"$(colours_of "run-$p")" || fail "$p does not start in the new plain colour"
   T kill-window -t "run-$p"
 done

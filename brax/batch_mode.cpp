@@ -350,35 +350,32 @@ void PrintTable(const ScoreTable& scores, const ScoreColumn& averages, bool csvS
   }
 }
 
+// The settings the menus leave behind for a score table: the report's key and kind,
+// the scores it shows, and the view buffer's content.
+void ChooseTable(char key, uint8_t kind, uint8_t scoreMode) {
+  Run.ReportKey = key;
+  Run.ReportKind = kind;
+  Run.ScoreMode = scoreMode;
+  Run.ViewContent = scoreMode == 1 ? 1 : 2;
+}
+
 void PrintReport(const BatchReport& r, bool weighted, bool csvSource) {
   const uint8_t weightedMode = Batch.options.rawScores ? 3 : 2;
   switch (r.kind) {
     case BatchReportKind::kUnweighted:
-      Run.ReportKey = 'U';
-      Run.ReportKind = 3;
-      Run.ScoreMode = 1;
-      Run.ViewContent = 1;
+      ChooseTable('U', 3, 1);
       PrintTable(Class.RawTable, Class.RawTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kProcessed:
-      Run.ReportKey = 'P';
-      Run.ReportKind = 5;
-      Run.ScoreMode = 2;
-      Run.ViewContent = 2;
+      ChooseTable('P', 5, 2);
       PrintTable(Class.ProcessedTable, Class.ProcessedTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kRawProcessed:
-      Run.ReportKey = 'R';
-      Run.ScoreMode = 3;
-      Run.ReportKind = 5;
-      Run.ViewContent = 2;
+      ChooseTable('R', 5, 3);
       PrintTable(Class.RawTable, Class.ProcessedTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kWeightedAverages:
-      Run.ReportKey = 'R';
-      Run.ScoreMode = 2;
-      Run.ReportKind = 5;
-      Run.ViewContent = 2;
+      ChooseTable('R', 5, 2);
       PrintTable(Class.ProcessedTable, Class.ProcessedTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kSat:

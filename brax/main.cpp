@@ -44,11 +44,7 @@ const char* const usage =
     "  stops the program, 2 an option refused, 3 a report could not be printed (no\n"
     "  printer, printer trouble, an -o FILE that cannot be made).\n"
     "\n"
-    "Printed reports go to the printer that BRAX_PRINTER names: a device\n"
-    "(/dev/usb/lp0), a command after a bar ('|lp -o raw'), or a file that collects\n"
-    "the bytes. When it is unset, they go through 'brprint --lp' to the spooler's\n"
-    "default printer (lpstat -d), if there is one; set it empty for no printer.\n"
-    "-o FILE sends them to a file instead.\n"
+    BRAX_PRINTER_HELP
     "\n"
     "In the menus, exit code 0 is an orderly end (Q, Esc); 1 no terminal, the\n"
     "\"Can't continue.\" screen, or Esc at the printer's trouble message.\n"

@@ -21,11 +21,7 @@ const char* const usage =
     "              the roster goes to the printer.\n"
     "  --          ends the options: each argument after it names the class file\n"
     "\n"
-    "Printed reports go to the printer that BRAX_PRINTER names: a device\n"
-    "(/dev/usb/lp0), a command after a bar ('|lp -o raw'), or a file that collects\n"
-    "the bytes. When it is unset, they go through 'brprint --lp' to the spooler's\n"
-    "default printer (lpstat -d), if there is one; set it empty for no printer.\n"
-    "-o FILE sends them to a file instead.\n"
+    BRAX_PRINTER_HELP
     "\n"
     "Exit codes: 0 when the roster was printed or the run was left in order; 1 when\n"
     "printing failed or was given up at the printer's message, the class is beyond\n"

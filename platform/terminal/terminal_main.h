@@ -4,6 +4,15 @@
 #include <string>
 #include <vector>
 
+// The paragraph of --help on where printed reports go, for the programs that print.
+// A macro, so that it joins the usage texts as one literal.
+#define BRAX_PRINTER_HELP                                                               \
+  "Printed reports go to the printer that BRAX_PRINTER names: a device\n"              \
+  "(/dev/usb/lp0), a command after a bar ('|lp -o raw'), or a file that collects\n"   \
+  "the bytes. When it is unset, they go through 'brprint --lp' to the spooler's\n"    \
+  "default printer (lpstat -d), if there is one; set it empty for no printer.\n"      \
+  "-o FILE sends them to a file instead.\n"
+
 namespace platform {
 
 struct ProgramInfo {

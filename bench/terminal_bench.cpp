@@ -117,16 +117,23 @@ struct Measure {
 
 // The terminal shows `before` (drawn on a cleared screen); the bytes that bring it to
 // `after`, and the least.
-Measure Change(const Image& before, const Image& after, ColorMode mode, bool scroll) {
+// The terminal after `before` was drawn on a cleared screen.
+ShownScreen Drawn(const Image& before, ColorMode mode, bool scroll) {
   ShownScreen shown;
   shown.Cleared();
   WantedScreen want;
   want.cells = before.bytes;
   std::string out;
   EncodeScreen(shown, want, mode, out, scroll);
+  return shown;
+}
+
+Measure Change(const Image& before, const Image& after, ColorMode mode, bool scroll) {
+  ShownScreen shown = Drawn(before, mode, scroll);
   Measure m{0, LeastBytes(shown, after.bytes, mode, scroll)};
-  out.clear();
+  WantedScreen want;
   want.cells = after.bytes;
+  std::string out;
   EncodeScreen(shown, want, mode, out, scroll);
   m.sent = out.size();
   return m;
@@ -135,13 +142,8 @@ Measure Change(const Image& before, const Image& after, ColorMode mode, bool scr
 // The encoder's time for one change (the library calls this several times: the least
 // is priced once, outside).
 void Encode(benchmark::State& state, const Image& before, const Image& after, ColorMode mode) {
-  ShownScreen start;
-  start.Cleared();
+  ShownScreen start = Drawn(before, mode, true);
   WantedScreen want;
-  want.cells = before.bytes;
-  std::string first;
-  EncodeScreen(start, want, mode, first, true);
-  Measure m{0, 0};
   want.cells = after.bytes;
   std::string out;
   for (auto _ : state) {
@@ -149,9 +151,8 @@ void Encode(benchmark::State& state, const Image& before, const Image& after, Co
     out.clear();
     EncodeScreen(shown, want, mode, out, true);
     benchmark::DoNotOptimize(out.data());
-    m.sent = out.size();
   }
-  state.counters["bytes_sent"] = static_cast<double>(m.sent);
+  state.counters["bytes_sent"] = static_cast<double>(out.size());
 }
 
 const char* ModeName(ColorMode mode) { return mode == ColorMode::kAnsi16 ? "16 colours" : "24-bit colour"; }

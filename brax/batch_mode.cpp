@@ -1,9 +1,12 @@
 #include "brax/batch_mode.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <random>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "brax/batch_options.h"
 #include "brax/csv_table.h"
@@ -31,8 +34,6 @@
 namespace grading {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A file the run writes: made under a name of its own and put in place only when
 // everything has gone well, so that a failed run leaves nothing half-made behind.
@@ -81,8 +82,7 @@ std::string ScreenRow(int row) {
 void RemoveTemps() {
   for (OutputTarget* t : {&Batch.output, &Batch.csv}) {
     if (t->temp.empty()) continue;
-    std::error_code ec;
-    fs::remove(t->temp, ec);
+    ::unlink(t->temp.c_str());
     t->temp.clear();
   }
 }
@@ -225,10 +225,12 @@ std::string DosName(const std::string& hostName) {
   return dos.empty() ? hostName : dos[0];
 }
 
+// A name beside the target that no other run uses: the process is the only one alive
+// with its number, and its targets count up.
 std::string UniqueSuffix() {
-  std::random_device rd;
-  char text[32];
-  std::snprintf(text, sizeof text, ".brax-%08x.part", static_cast<unsigned>(rd()));
+  static unsigned made = 0;
+  char text[48];
+  std::snprintf(text, sizeof text, ".brax-%ld-%u.part", static_cast<long>(::getpid()), ++made);
   return text;
 }
 
@@ -242,10 +244,9 @@ void PlanTarget(OutputTarget& t, const std::string& given) {
     return;
   }
   std::string host = platform::HostPath(DosName(given));
-  std::error_code ec;
-  fs::file_status st = fs::status(host, ec);
+  struct stat st;
   bool device = platform::DeviceOf(DosName(given)) != platform::DosDevice::kNone;
-  if (device || (fs::exists(st) && !fs::is_regular_file(st))) {
+  if (device || (::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
     t.final = host;
     return;
   }
@@ -276,13 +277,11 @@ bool WriteTarget(OutputTarget& t, const std::string& bytes, std::string& error) 
 // Puts a written target in place; false (with the reason) when that failed.
 bool PlaceTarget(OutputTarget& t, std::string& error) {
   if (t.temp.empty()) return true;
-  std::error_code ec;
   // The old file goes first: a file system that flushes a file renamed over another
   // (ext4) would otherwise hold the run until the disk has the new one.
-  fs::remove(t.final, ec);
-  fs::rename(t.temp, t.final, ec);
-  if (ec) {
-    error = "can't make " + t.given + ": " + ec.message();
+  ::unlink(t.final.c_str());
+  if (::rename(t.temp.c_str(), t.final.c_str()) != 0) {
+    error = "can't make " + t.given + ": " + std::strerror(errno);
     return false;
   }
   t.temp.clear();

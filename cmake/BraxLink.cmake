@@ -17,6 +17,18 @@
 set(BRAX_LINK runtime CACHE STRING "How the programs are linked: runtime, static or dynamic")
 set_property(CACHE BRAX_LINK PROPERTY STRINGS static runtime dynamic)
 
+# Each function and object in a section of its own (see the top CMakeLists.txt), so
+# that the link drops what no program calls, and the relative relocations of a
+# position-independent program packed (DT_RELR), and no library named that nothing is
+# taken from (the C maths library): a smaller file, fewer pages to read
+# and fault in at the start. Where the linker lacks an option, it is left out.
+include(CheckLinkerFlag)
+set(BRAX_LEAN_LINK -Wl,--gc-sections -Wl,--as-needed)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" BRAX_HAS_PACKED_RELOCS)
+if(BRAX_HAS_PACKED_RELOCS)
+  list(APPEND BRAX_LEAN_LINK -Wl,-z,pack-relative-relocs)
+endif()
+
 function(brax_link_program name)
   if(BRAX_SANITIZE OR BRAX_FUZZ)
     return()
@@ -27,6 +39,6 @@ function(brax_link_program name)
     # to fault in at the start.
     target_link_options(${name} PRIVATE -static -no-pie -Wl,--gc-sections)
   elseif(BRAX_LINK STREQUAL "runtime")
-    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc ${BRAX_LEAN_LINK})
   endif()
 endfunction()

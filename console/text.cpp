@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace console {
 
@@ -133,9 +134,7 @@ std::string FixedText(double value, int decimals) {
 double RoundHalfAway(double value, int decimals) {
   if (!std::isfinite(value)) return value;
   std::string text = FixedText(value, decimals);
-  double out = 0;
-  std::from_chars(text.data(), text.data() + text.size(), out);
-  return out;
+  return std::strtod(text.c_str(), nullptr);
 }
 
 std::string RealStr(double value, int width, int decimals) {

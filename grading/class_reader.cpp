@@ -1,8 +1,9 @@
 #include "grading/class_reader.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -382,7 +383,7 @@ bool SpellsNumber(const std::string& field, double& value) {
   double v = 0;
   if (!exponent && whole + frac <= 15) {
     // A score of at most 15 digits without an exponent: its digits and its power of
-    // ten are exact doubles, so one correctly rounded division gives what from_chars
+    // ten are exact doubles, so one correctly rounded division gives what strtod
     // would (the usual case, and several times quicker).
     static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -393,8 +394,12 @@ bool SpellsNumber(const std::string& field, double& value) {
     value = t[start] == '-' ? -v : v;
     return true;
   }
-  auto r = std::from_chars(t.data() + start, t.data() + t.size(), v);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) return false;
+  // The text ends where the field's string does, so strtod stops at its end. A value
+  // beyond the range of a double (ERANGE) is no score.
+  char* end = nullptr;
+  errno = 0;
+  v = std::strtod(t.data() + start, &end);
+  if (errno == ERANGE || end != t.data() + t.size() || !std::isfinite(v)) return false;
   value = v;
   return true;
 }

@@ -1,11 +1,10 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <map>
-#include <system_error>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -16,8 +15,6 @@
 namespace platform {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -214,9 +211,8 @@ std::vector<std::string> DosArguments(int argc, char** argv) {
 }
 
 std::string DosCurrentDir() {
-  std::error_code ec;
-  std::string cwd = fs::current_path(ec).string();
-  if (ec) cwd.assign(1, '/');
+  char buffer[PATH_MAX];
+  std::string cwd = ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
   std::string out = "C:\\";
   std::size_t start = 0;
   while (start < cwd.size() && cwd[start] == '/') ++start;

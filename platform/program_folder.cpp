@@ -1,9 +1,9 @@
 #include "platform/program_folder.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include <climits>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,8 +15,6 @@
 namespace platform {
 namespace {
 
-namespace fs = std::filesystem;
-
 std::string HostFolder(const std::string& dosFolder) {
   return dosFolder.empty() ? std::string(".") : HostPath(dosFolder);
 }
@@ -24,10 +22,13 @@ std::string HostFolder(const std::string& dosFolder) {
 }  // namespace
 
 std::string OwnProgramFolder() {
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec || self.empty() || !self.has_parent_path()) return "";
-  std::string folder = self.parent_path().string();
+  char self[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self);
+  if (n <= 0 || n == static_cast<ssize_t>(sizeof self)) return "";
+  std::string path(self, static_cast<std::size_t>(n));
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  std::string folder = path.substr(0, slash);
   std::string out = "C:\\";
   std::size_t start = 0;
   while (start < folder.size() && folder[start] == '/') ++start;
@@ -74,16 +75,19 @@ void UnlockFolder(FolderLock& lock) {
 }
 
 int RemoveStaleCopies(const std::string& dosFolder) {
-  std::error_code ec;
+  const std::string folder = HostFolder(dosFolder);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;
   int removed = 0;
-  for (fs::directory_iterator it(HostFolder(dosFolder), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::string name = it->path().filename().string();
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
     if (!IsReplacementCopyName(name)) continue;
+    std::string path = folder + "/" + name;
     struct stat st;
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::unlink(it->path().c_str()) == 0) ++removed;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
   }
+  ::closedir(dir);
   return removed;
 }
 

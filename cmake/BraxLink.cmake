@@ -18,16 +18,31 @@ set(BRAX_LINK runtime CACHE STRING "How the programs are linked: runtime, static
 set_property(CACHE BRAX_LINK PROPERTY STRINGS static runtime dynamic)
 
 # Each function and object in a section of its own (see the top CMakeLists.txt), so
-# that the link drops what no program calls, and the relative relocations of a
-# position-independent program packed (DT_RELR), and no library named that nothing is
-# taken from (the C maths library): a smaller file, fewer pages to read
-# and fault in at the start. Where the linker lacks an option, it is left out.
-include(CheckLinkerFlag)
+# that the link drops what no program calls; the relative relocations of a
+# position-independent program packed (DT_RELR); and no library named that nothing is
+# taken from. LLD, where the compiler can use it, judges that after dropping the unused
+# sections: the C++ run-time's number formatting names the C maths library only on a
+# path no program takes, and mapping that library is a fifth of a start. Where the
+# linker lacks an option, it is left out.
+include(CheckCXXSourceCompiles)
+# brax_links_with(VAR OPTIONS...): VAR true when a program links with these options
+# (and those already chosen); a linker that only warns about one counts as no.
+function(brax_links_with var)
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${BRAX_LEAN_LINK} ${ARGN} -Wl,--fatal-warnings)
+  set(CMAKE_REQUIRED_QUIET ON)
+  check_cxx_source_compiles("int main() { return 0; }" ${var})
+  set(${var} ${${var}} PARENT_SCOPE)
+endfunction()
 set(BRAX_LEAN_LINK -Wl,--gc-sections -Wl,--as-needed)
-check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" BRAX_HAS_PACKED_RELOCS)
-if(BRAX_HAS_PACKED_RELOCS)
+brax_links_with(BRAX_HAS_LLD -fuse-ld=lld)
+if(BRAX_HAS_LLD)
+  list(PREPEND BRAX_LEAN_LINK -fuse-ld=lld)
+endif()
+brax_links_with(BRAX_PACKS_RELOCS_${BRAX_HAS_LLD} -Wl,-z,pack-relative-relocs)
+if(BRAX_PACKS_RELOCS_${BRAX_HAS_LLD})
   list(APPEND BRAX_LEAN_LINK -Wl,-z,pack-relative-relocs)
 endif()
+message(STATUS "The programs link with: ${BRAX_LEAN_LINK}")
 
 function(brax_link_program name)
   if(BRAX_SANITIZE OR BRAX_FUZZ)

@@ -46,7 +46,7 @@ void PdfObjectWriter::StreamObject(int number, std::string_view entries, std::st
   BeginObject(number);
   buffer_ += "<< ";
   buffer_ += entries;
-  buffer_ += " /Length ";
+  buffer_ += entries.empty() ? "/Length " : " /Length ";
   AppendNumber(buffer_, static_cast<double>(data.size()));
   buffer_ += " >>\nstream\n";
   buffer_ += data;

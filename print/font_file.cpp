@@ -44,7 +44,9 @@ bool OpenFile(const char* path, int index) {
   close(fd);
   if (map == MAP_FAILED) return false;
   size_t size = static_cast<size_t>(st.st_size);
-  if (!ReadTrueType(static_cast<const unsigned char*>(map), size, index, opened.font)) {
+  // A face that maps no Unicode character could draw nothing of the stream.
+  if (!ReadTrueType(static_cast<const unsigned char*>(map), size, index, opened.font) ||
+      opened.font.cmapFormat == 0) {
     munmap(map, size);
     return false;
   }

@@ -185,10 +185,11 @@ bool ReadTrueType(const unsigned char* data, size_t size, int index, TrueTypeFon
   if (f.os2.length >= 6) f.weightClass = U16(At(f, f.os2, 4));
   ChooseCmap(f);
   ReadPostScriptName(f);
-  return f.cmapFormat != 0;
+  return true;
 }
 
 uint16_t GlyphOf(const TrueTypeFont& f, char32_t ch) {
+  if (f.cmapFormat == 0) return 0;
   const unsigned char* sub = f.data + f.cmapSubtable;
   uint32_t glyph = 0;
   if (f.cmapFormat == 12) {

@@ -33,7 +33,8 @@ struct TrueTypeFont {
 };
 
 // Reads the tables of the face (index: the face in a collection, 0 for a single font).
-// False when the data is not a TrueType font with outlines (glyf) or is damaged.
+// False when the data is not a TrueType font with outlines (glyf) or is damaged. A
+// font without a Unicode character map (cmapFormat 0) reads, but maps no character.
 bool ReadTrueType(const unsigned char* data, size_t size, int index, TrueTypeFont& font);
 
 // The glyph the font maps a character to; 0 (the missing glyph) when it has none.

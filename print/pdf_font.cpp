@@ -33,6 +33,7 @@ void AppendUtf16Hex(std::string& out, char32_t ch) {
 PdfFont::PdfFont(const TrueTypeFont& face)
     : face_(face), text_(face.numGlyphs, 0), used_(face.numGlyphs, false), recent_(kRecent, kNotLookedUp) {
   cellWidth_ = Width(GlyphOf(face, U' '));
+  if (cellWidth_ <= 0) cellWidth_ = 600;  // a face without a blank: every glyph is set in its cell by itself
 }
 
 uint16_t PdfFont::Use(char32_t ch) {
@@ -82,19 +83,20 @@ void PdfFont::Write(PdfObjectWriter& out, const PdfFontObjects& o) const {
                 " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
   add(std::snprintf(line, sizeof line, " /FontDescriptor %d 0 R /CIDToGIDMap /Identity /DW ", o.descriptor));
   AppendNumber(out.Text(), cellWidth_);
-  // The widths of the glyphs used, in runs of consecutive ids.
+  // The widths of the glyphs used: each run of consecutive ids of one width as
+  // "first last width".
   out.Text() += "\n/W [";
   for (size_t g = 0; g < used_.size();) {
     if (!used_[g]) {
       ++g;
       continue;
     }
-    add(std::snprintf(line, sizeof line, "\n%zu [", g));
-    for (bool first = true; g < used_.size() && used_[g]; ++g, first = false) {
-      if (!first) out.Text() += ' ';
-      AppendNumber(out.Text(), Width(static_cast<uint16_t>(g)));
-    }
-    out.Text() += ']';
+    double width = Width(static_cast<uint16_t>(g));
+    size_t last = g;
+    while (last + 1 < used_.size() && used_[last + 1] && Width(static_cast<uint16_t>(last + 1)) == width) ++last;
+    add(std::snprintf(line, sizeof line, "\n%zu %zu ", g, last));
+    AppendNumber(out.Text(), width);
+    g = last + 1;
   }
   out.Text() += "\n] >>";
   out.EndObject();

@@ -71,7 +71,7 @@ std::string PdfFont::BaseFont() const {
 void PdfFont::Write(PdfObjectWriter& out, const PdfFontObjects& o) const {
   const std::string base = BaseFont();
   const double unit = 1000.0 / face_.unitsPerEm;
-  char line[256];
+  char line[256];  // for numbers only: what is printed into it always fits
   auto add = [&out, &line](int n) { out.Text().append(line, static_cast<size_t>(n)); };
 
   out.BeginObject(o.font) += "<< /Type /Font /Subtype /Type0 /BaseFont /" + base + " /Encoding /Identity-H";
@@ -109,11 +109,10 @@ void PdfFont::Write(PdfObjectWriter& out, const PdfFontObjects& o) const {
   int16_t box[4];
   double capHeight = GlyphBox(face_, GlyphOf(face_, U'H'), box) ? box[3] : face_.ascender;
   double stemV = 50 + std::pow(face_.weightClass / 65.0, 2);
-  out.BeginObject(o.descriptor);
-  add(std::snprintf(line, sizeof line,
-                    "<< /Type /FontDescriptor /FontName /%s /Flags %d /FontBBox [%.0f %.0f %.0f %.0f] /ItalicAngle ",
-                    base.c_str(), flags, std::floor(face_.xMin * unit), std::floor(face_.yMin * unit),
-                    std::ceil(face_.xMax * unit), std::ceil(face_.yMax * unit)));
+  out.BeginObject(o.descriptor) += "<< /Type /FontDescriptor /FontName /" + base;
+  add(std::snprintf(line, sizeof line, " /Flags %d /FontBBox [%.0f %.0f %.0f %.0f] /ItalicAngle ", flags,
+                    std::floor(face_.xMin * unit), std::floor(face_.yMin * unit), std::ceil(face_.xMax * unit),
+                    std::ceil(face_.yMax * unit)));
   AppendNumber(out.Text(), face_.italicAngle);
   add(std::snprintf(line, sizeof line, " /Ascent %.0f /Descent %.0f /CapHeight %.0f /StemV %.0f /FontFile2 %d 0 R >>",
                     std::round(face_.ascender * unit), std::round(face_.descender * unit),

@@ -105,7 +105,8 @@ void ChooseCmap(TrueTypeFont& f) {
   }
 }
 
-// The PostScript name (name 6), reduced to the characters a PDF name may hold plainly.
+// The PostScript name (name 6), reduced to the characters a PDF name may hold plainly
+// and to the 63 that a PostScript name may have.
 void ReadPostScriptName(TrueTypeFont& f) {
   if (f.name.length < 6) return;
   uint16_t count = U16(At(f, f.name, 2)), strings = U16(At(f, f.name, 4));
@@ -121,7 +122,7 @@ void ReadPostScriptName(TrueTypeFont& f) {
     for (int k = step - 1; k < length; k += step) {
       unsigned char c = s[k];
       if (platform == 3 && s[k - 1] != 0) continue;
-      if (c > 32 && c < 127 && !std::strchr("[](){}<>/%#", c)) name += static_cast<char>(c);
+      if (c > 32 && c < 127 && !std::strchr("[](){}<>/%#", c) && name.size() < 63) name += static_cast<char>(c);
     }
     if (!name.empty()) {
       f.postScriptName = name;

@@ -1,12 +1,11 @@
 // The interpreted pages drawn as a PDF document.
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "print/pdf_writer.h"
 #include "print/printer_stream.h"
 
 namespace brprint {
@@ -25,9 +24,6 @@ struct FormPlacement {
   double scale = 1, dx = 0, dy = 0;
 };
 FormPlacement PlaceForm(const PageGeometry& geometry);
-
-// Takes the PDF's bytes in order as they are made; false when they cannot be written.
-using PdfWriter = std::function<bool(const unsigned char* data, size_t length)>;
 
 // A PDF made page by page: each page is drawn and handed to the writer as it comes,
 // so that the document is never held whole. Nothing is written before the first page.
@@ -55,9 +51,8 @@ class PdfDocument {
 bool RenderPdf(const std::vector<Page>& pages, const PageGeometry& geometry, std::string& pdf,
                std::string& error);
 
-// Gives back the font and the caches of cairo (and of fontconfig, when it was asked
-// for the font); called once at the very end, so that a leak checker sees only the
-// program's own memory.
+// Gives back the font file (and fontconfig, when it was asked for the font); called
+// once at the very end, so that a leak checker sees only the program's own memory.
 void ReleaseFonts();
 
 }  // namespace brprint

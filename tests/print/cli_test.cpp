@@ -85,14 +85,14 @@ TEST(BrprintCommand, StandardOutputAndStreamsThatPrintNothing) {
   EXPECT_TRUE(IsPdf(proc::ReadFile(dir / "std.pdf")));
   // A PDF of more than a megabyte waits in a temporary file before it goes out.
   std::string pages;
-  for (int i = 0; i < 3000; ++i) pages += "page " + std::to_string(i) + "\f";
+  for (int i = 0; i < 5000; ++i) pages += "page " + std::to_string(i) + "\f";
   proc::WriteFile(dir / "many.prn", pages);
   ASSERT_EQ(proc::Run(dir, "TMPDIR=" + Quote(dir.path().string()) + " " + proc::Brprint() + " < " +
                                Quote((dir / "many.prn").string()) + " | cat > " + Quote((dir / "many.pdf").string())),
             0);
   EXPECT_GT(std::filesystem::file_size(dir / "many.pdf"), 1u << 20);
   ASSERT_EQ(proc::Run(dir, "pdfinfo " + Quote((dir / "many.pdf").string()) + " > " + Quote((dir / "info").string())), 0);
-  EXPECT_NE(proc::ReadFile(dir / "info").find("Pages:           3000\n"), std::string::npos);
+  EXPECT_NE(proc::ReadFile(dir / "info").find("Pages:           5000\n"), std::string::npos);
   // The reset codes a program sends when it quits: no PDF, no file, no complaint.
   proc::WriteFile(dir / "reset.prn", "\x1bT\x12\x1bP");
   ASSERT_EQ(proc::Run(dir, proc::Brprint() + " -o " + Quote((dir / "reset.pdf").string()) + " " +

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 
+#include "platform/cp437.h"
+#include "print/pdf_pages.h"
 #include "process_helpers.h"
 #include "report_streams.h"
 
@@ -249,6 +252,96 @@ TEST(PdfReports, FontAndPaper) {
   EXPECT_NE(proc::ReadFile(dir / "info").find("595.276 x 841.89 pts (A4)"), std::string::npos)
       << proc::ReadFile(dir / "info");
   EXPECT_NE(proc::ReadFile(dir / "fonts").find("DejaVuSansMono"), std::string::npos);
+}
+
+// The PDF's structure as poppler and qpdf check it, and its font as pdffonts lists it:
+// the subset of DejaVu Sans Mono embedded as a CID TrueType font with a ToUnicode map.
+void ExpectSoundPdf(const TempDir& dir, const std::filesystem::path& pdf) {
+  std::string file = proc::Quote(pdf.string()), fonts = proc::Quote((dir / "fonts").string());
+  std::string err = proc::Quote((dir / "err").string());
+  EXPECT_EQ(proc::Run(dir, "pdfinfo " + file + " > /dev/null 2> " + err), 0);
+  EXPECT_EQ(proc::ReadFile(dir / "err"), "") << "pdfinfo";
+  EXPECT_EQ(proc::Run(dir, "qpdf --check " + file + " > " + err + " 2>&1"), 0) << proc::ReadFile(dir / "err");
+  ASSERT_EQ(proc::Run(dir, "pdffonts " + file + " > " + fonts), 0);
+  std::string listing = proc::ReadFile(dir / "fonts");
+  EXPECT_TRUE(std::regex_search(listing, std::regex("\\n[A-Z]{6}\\+DejaVuSansMono +CID TrueType +Identity-H +yes yes yes ")))
+      << listing;
+}
+
+// Every character of code page 437 comes back from pdftotext as the Unicode character
+// it stands for: 0x01-0xFF drawn as a page (the control codes' glyphs among them; the
+// two blanks, 0x20 and 0xFF, read as blanks), and the printable ones, 0x20-0xFE without
+// 0x7F, sent to brprint in a stream. Each is a word of its own, sixteen to a line.
+TEST(PdfReports, EveryCodePage437CharacterReadsBack) {
+  TempDir dir;
+  std::vector<std::string> expected;
+  brprint::Page page;
+  const brprint::PageGeometry letter = brprint::GeometryFor(brprint::Paper::Letter);
+  for (int c = 1; c < 256; ++c) {
+    if ((c - 1) % 16 == 0) {
+      page.runs.push_back({letter.leftMargin, 20.0 + 12 * page.runs.size(), brprint::kPicaAdvance, brprint::kTextSize, U""});
+      expected.emplace_back();
+    }
+    brprint::TextRun& run = page.runs.back();
+    if (!run.text.empty()) run.text += U' ';
+    run.text += platform::Cp437ToUnicode(static_cast<uint8_t>(c));
+    if (c == ' ' || c == 0xFF) continue;  // the blanks read as blanks
+    if (!expected.back().empty()) expected.back() += ' ';
+    platform::AppendCp437AsUtf8(static_cast<uint8_t>(c), expected.back());
+  }
+  std::string pdf, error;
+  ASSERT_TRUE(brprint::RenderPdf({page}, letter, pdf, error)) << error;
+  proc::WriteFile(dir / "drawn.pdf", pdf);
+  ExpectSoundPdf(dir, dir / "drawn.pdf");
+  auto lines = Lines(proc::Words(dir, dir / "drawn.pdf").at(0));
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(proc::Joined(lines[i]), expected[i]) << "line " << i;
+
+  std::string stream;
+  expected.clear();
+  int column = 0;
+  for (int c = 0x20; c < 0xFF; ++c) {
+    if (c == 0x7F) continue;
+    if (column == 0) expected.emplace_back();
+    stream += static_cast<char>(c);
+    stream += ' ';
+    if (c != ' ') {
+      if (!expected.back().empty()) expected.back() += ' ';
+      platform::AppendCp437AsUtf8(static_cast<uint8_t>(c), expected.back());
+    }
+    if (++column == 16) {
+      stream += "\r\n";
+      column = 0;
+    }
+  }
+  auto printed = Render(dir, stream);
+  ASSERT_EQ(printed.size(), 1u);
+  ExpectSoundPdf(dir, dir / "out.pdf");
+  lines = Lines(printed[0]);
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(proc::Joined(lines[i]), expected[i]) << "line " << i;
+}
+
+// The same document gives the same file, byte for byte; the subset's tag follows the
+// glyphs it holds.
+TEST(PdfReports, EqualJobsGiveEqualFiles) {
+  const brprint::PageGeometry a4 = brprint::GeometryFor(brprint::Paper::A4);
+  auto render = [&a4](const std::u32string& text) {
+    brprint::Page page;
+    page.runs.push_back({a4.leftMargin, 30, brprint::kEliteAdvance, brprint::kTextSize, text});
+    std::string pdf, error;
+    EXPECT_TRUE(brprint::RenderPdf({page, page}, a4, pdf, error)) << error;
+    return pdf;
+  };
+  auto tag = [](const std::string& pdf) {
+    std::smatch m;
+    return std::regex_search(pdf, m, std::regex("/BaseFont /([A-Z]{6})\\+")) ? m[1].str() : std::string("none");
+  };
+  std::string first = render(U"Grades \u2502 \u2588\u2591"), again = render(U"Grades \u2502 \u2588\u2591");
+  EXPECT_EQ(first, again);
+  EXPECT_NE(tag(first), "none");
+  EXPECT_EQ(tag(render(U"sedarG \u2591\u2588 \u2502")), tag(first));  // the same glyphs
+  EXPECT_NE(tag(render(U"Grades \u2502 \u2588")), tag(first));
 }
 
 // The font is opened from its file where the font package puts it; where it is not

@@ -51,7 +51,7 @@ uint16_t PdfFont::Use(char32_t ch) {
 
 double PdfFont::Width(uint16_t glyph) const {
   // Rounded as it is written, so that what is drawn with it adds up to the same.
-  return std::round(AdvanceOf(face_, glyph) * 1000.0 / face_.unitsPerEm * 10000) / 10000;
+  return static_cast<double>(NearestWhole(AdvanceOf(face_, glyph) * 1000.0 / face_.unitsPerEm * 10000)) / 10000;
 }
 
 std::string PdfFont::BaseFont() const {
@@ -114,9 +114,9 @@ void PdfFont::Write(PdfObjectWriter& out, const PdfFontObjects& o) const {
                     std::floor(face_.xMin * unit), std::floor(face_.yMin * unit), std::ceil(face_.xMax * unit),
                     std::ceil(face_.yMax * unit)));
   AppendNumber(out.Text(), face_.italicAngle);
-  add(std::snprintf(line, sizeof line, " /Ascent %.0f /Descent %.0f /CapHeight %.0f /StemV %.0f /FontFile2 %d 0 R >>",
-                    std::round(face_.ascender * unit), std::round(face_.descender * unit),
-                    std::round(capHeight * unit), std::round(stemV), o.file));
+  add(std::snprintf(line, sizeof line, " /Ascent %lld /Descent %lld /CapHeight %lld /StemV %lld /FontFile2 %d 0 R >>",
+                    NearestWhole(face_.ascender * unit), NearestWhole(face_.descender * unit),
+                    NearestWhole(capHeight * unit), NearestWhole(stemV), o.file));
   out.EndObject();
 
   std::string subset = SubsetTrueType(face_, used_);

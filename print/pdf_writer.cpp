@@ -8,7 +8,7 @@ namespace brprint {
 void AppendNumber(std::string& out, double value, int decimals) {
   static constexpr long long kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   long long scale = kPowers[decimals];
-  long long n = std::llround(value * static_cast<double>(scale));
+  long long n = NearestWhole(value * static_cast<double>(scale));
   if (n < 0) {
     out += '-';
     n = -n;

@@ -15,6 +15,15 @@ namespace brprint {
 // Takes the PDF's bytes in order as they are made; false when they cannot be written.
 using PdfWriter = std::function<bool(const unsigned char* data, size_t length)>;
 
+// The nearest whole number, halves away from zero, as std::llround gives it: worked
+// out here because llround and round would make the program map the C maths library,
+// a third of a one-page job. For |value| below 2^62.
+constexpr long long NearestWhole(double value) {
+  long long whole = static_cast<long long>(value);  // towards zero; exact
+  double rest = value - static_cast<double>(whole);  // exact as well
+  return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+}
+
 // Appends a number as a PDF writes it: at most `decimals` places, no trailing zeros,
 // no exponent.
 void AppendNumber(std::string& out, double value, int decimals = 4);

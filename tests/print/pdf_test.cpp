@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "print/pdf_pages.h"
+#include "print/pdf_writer.h"
 #include "process_helpers.h"
 #include "report_streams.h"
 
@@ -393,3 +394,21 @@ TEST(PdfReports, FontconfigFindsTheFontElsewhere) {
 }
 
 }  // namespace
+
+// The PDF's numbers are rounded as llround does, halves away from zero, without the
+// maths library.
+TEST(PdfNumbers, RoundedAsLlroundDoes) {
+  for (double v : {0.0, 0.49999999999999994, 0.5, 1.5, 2.5, -0.5, -1.5, -2.4999, 7.125e4, -1e15 - 0.5,
+                   4503599627370497.0, 123456.78901}) {
+    EXPECT_EQ(brprint::NearestWhole(v), std::llround(v)) << v;
+  }
+  std::string out;
+  brprint::AppendNumber(out, -2.5, 0);
+  out += ' ';
+  brprint::AppendNumber(out, 1.23456, 4);
+  out += ' ';
+  brprint::AppendNumber(out, 0.00004, 4);
+  out += ' ';
+  brprint::AppendNumber(out, 612, 4);
+  EXPECT_EQ(out, "-3 1.2346 0 612");
+}

@@ -74,12 +74,16 @@ void BM_InstallerPatch64MB(benchmark::State& state) {
   platform::SetCurrent(nullptr);
 }
 
+// The copy's buffer stands at the start of a page, as the patch's own does: the kernel
+// copies file bytes to a buffer that merely is 16-byte aligned (where the heap puts a
+// vector) about half as fast, which would weigh on one side only.
 void Copy(const std::filesystem::path& from, const std::filesystem::path& to, bool sync) {
+  constexpr std::size_t kBuffer = 1 << 16;
+  alignas(4096) static char buffer[kBuffer];
   int in = ::open(from.c_str(), O_RDONLY);
   int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0700);
-  static std::vector<char> buffer(1 << 16);
-  for (ssize_t n; (n = ::read(in, buffer.data(), buffer.size())) > 0;)
-    if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) break;
+  for (ssize_t n; (n = ::read(in, buffer, kBuffer)) > 0;)
+    if (::write(out, buffer, static_cast<std::size_t>(n)) != n) break;
   if (sync) ::fsync(out);
   ::close(out);
   ::close(in);

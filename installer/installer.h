@@ -90,8 +90,8 @@ bool PatchFile(const std::string& name, int32_t start, const std::string& patter
                const std::string& replacement);
 
 // The offset of the first occurrence of pattern in the count bytes, or -1.
-// Boyer-Moore with the bad-character rule, each new alignment found by a scan for
-// the pattern's last byte.
+// Only the places where both the pattern's first and its last byte stand are
+// compared whole; the processor finds those places many bytes at a time.
 long FindPattern(const uint8_t* buffer, std::size_t count, const std::string& pattern);
 
 // The six files of the suite, in the order they are recorded.

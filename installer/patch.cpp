@@ -122,33 +122,30 @@ void RecolorForeignFile(const std::string& path, const std::string& name, int ro
 long FindPattern(const uint8_t* buffer, std::size_t count, const std::string& pattern) {
   const std::size_t m = pattern.size();
   if (m == 0) return 0;
+  if (count < m) return -1;
   const auto* p = reinterpret_cast<const uint8_t*>(pattern.data());
-  std::size_t shift[256];
-  for (std::size_t& s : shift) s = m;
-  for (std::size_t i = 1; i <= m; ++i) shift[p[i - 1]] = m - i;
-
-  std::size_t point = m - 1;  // the buffer byte under the pattern's position j
-  std::size_t j = m;
-  while (point < count) {
-    if (j == m) {
-      // No occurrence can end before the next byte that equals the pattern's last
-      // one: go straight there (the library's scan is many times faster than stepping
-      // by the shifts, and finds the same occurrence).
-      const void* next = std::memchr(buffer + point, p[m - 1], count - point);
-      if (!next) return -1;
-      point = static_cast<std::size_t>(static_cast<const uint8_t*>(next) - buffer);
-    }
-    uint8_t c = buffer[point];
-    if (c == p[j - 1]) {
-      if (j == 1) return static_cast<long>(point);
-      --point;
-      --j;
-    } else {
-      std::size_t good = m - j + 1;
-      point += shift[c] > good ? shift[c] : good;
-      j = m;
-    }
+  const uint8_t first = p[0], last = p[m - 1];
+  const uint8_t* lastOf = buffer + m - 1;  // lastOf[at]: the byte under the pattern's last one
+  const std::size_t starts = count - m + 1;
+  auto Occurs = [&](std::size_t at) {
+    return buffer[at] == first && lastOf[at] == last && std::memcmp(buffer + at, p, m) == 0;
+  };
+  // A stretch of 64 places is tested at once, without a branch for each byte (the
+  // compiler makes vector compares of it); only a stretch with such a place is looked
+  // at again place by place. In random bytes both ends match at one place in 65536,
+  // where a scan for the last byte alone stops at one in 256.
+  constexpr std::size_t kStretch = 64;
+  std::size_t at = 0;
+  for (; at + kStretch <= starts; at += kStretch) {
+    uint8_t hit = 0;
+    for (std::size_t k = 0; k < kStretch; ++k)
+      hit |= static_cast<uint8_t>((buffer[at + k] == first) & (lastOf[at + k] == last));
+    if (hit == 0) continue;
+    for (std::size_t k = 0; k < kStretch; ++k)
+      if (Occurs(at + k)) return static_cast<long>(at + k);
   }
+  for (; at < starts; ++at)
+    if (Occurs(at)) return static_cast<long>(at);
   return -1;
 }
 

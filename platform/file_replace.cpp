@@ -183,8 +183,9 @@ int BeginPatchedCopy(const std::string& dosName, PatchedCopy& c) {
 
 namespace {
 
-// Reads and copies in blocks of 64 KB at multiples of 64 KB: larger buffers leave the
-// processor's cache and copy more slowly, and whole pages copy fastest.
+// Reads and copies in blocks of 64 KB at multiples of 64 KB, into a buffer that starts
+// a page: larger blocks gain nothing (the calls are few already) and leave the
+// processor's cache sooner, and whole pages copy fastest.
 constexpr uint64_t kBlock = 1 << 16;
 
 // Every few megabytes the disk is set to writing what the copy holds, while the
@@ -221,21 +222,29 @@ bool CopyInKernel(PatchedCopy& c, uint64_t to) {
 // Reads the block that starts at `start` into c.block and puts what the copy does not
 // hold yet of it into the copy (the copy always holds a whole start of the original).
 bool ReadBlock(PatchedCopy& c, uint64_t start) {
-  c.block.resize(kBlock);
+  if (!c.block) {
+    void* memory = nullptr;
+    if (::posix_memalign(&memory, 4096, kBlock) != 0) {
+      c.trouble = TroubleLine("Can't read", c.target, ENOMEM);
+      errno = ENOMEM;
+      return false;
+    }
+    c.block.reset(static_cast<char*>(memory));
+  }
   std::size_t got = 0;
-  if (!ReadAll(c.original, c.block.data(), kBlock, static_cast<off_t>(start), got)) {
+  if (!ReadAll(c.original, c.block.get(), kBlock, static_cast<off_t>(start), got)) {
     int error = errno;
-    c.block.clear();
+    c.blockSize = 0;
     c.trouble = TroubleLine("Can't read", c.target, error);
     errno = error;
     return false;
   }
-  c.block.resize(got);
+  c.blockSize = got;
   c.blockStart = start;
   // The part of the block that the copy does not hold yet follows it there.
   if (c.copy >= 0 && start <= c.copied && c.copied < start + got) {
     std::size_t skip = static_cast<std::size_t>(c.copied - start);
-    if (!WriteAll(c.copy, c.block.data() + skip, got - skip, static_cast<off_t>(c.copied))) {
+    if (!WriteAll(c.copy, c.block.get() + skip, got - skip, static_cast<off_t>(c.copied))) {
       DropCopy(c, errno);
       return true;
     }
@@ -253,26 +262,26 @@ int ReadThrough(PatchedCopy& c, uint64_t position, void* buffer, std::size_t cou
   got = 0;
   while (got < count) {
     uint64_t at = position + got;
-    uint64_t blockEnd = c.blockStart + c.block.size();
+    uint64_t blockEnd = c.blockStart + c.blockSize;
     if (at >= c.blockStart && at < blockEnd) {
       std::size_t take = static_cast<std::size_t>(blockEnd - at);
       if (take > count - got) take = count - got;
-      std::memcpy(bytes + got, c.block.data() + (at - c.blockStart), take);
+      std::memcpy(bytes + got, c.block.get() + (at - c.blockStart), take);
       got += take;
       continue;
     }
-    if (!c.block.empty() && c.block.size() < kBlock && at >= blockEnd) break;  // the end
+    if (c.blockSize != 0 && c.blockSize < kBlock && at >= blockEnd) break;  // the end
     uint64_t start = at / kBlock * kBlock;
     if (c.copy >= 0 && c.copied < start && !CopyInKernel(c, start)) {
       // Block by block up to the block wanted, all of it into the copy.
       while (c.copy >= 0 && c.copied < start) {
         if (!ReadBlock(c, c.copied)) return IoResultOf(errno, false);
-        if (c.block.size() < kBlock) break;
+        if (c.blockSize < kBlock) break;
       }
-      if (c.blockStart + c.block.size() > at && c.blockStart <= at) continue;
+      if (c.blockStart + c.blockSize > at && c.blockStart <= at) continue;
     }
     if (!ReadBlock(c, start)) return IoResultOf(errno, false);
-    if (c.block.empty()) break;  // the end
+    if (c.blockSize == 0) break;  // the end
   }
   return kIoOk;
 }
@@ -281,7 +290,7 @@ int CopyRest(PatchedCopy& c) {
   if (c.copy < 0 || CopyInKernel(c, UINT64_MAX)) return kIoOk;
   while (c.copy >= 0) {
     if (!ReadBlock(c, c.copied)) return IoResultOf(errno, false);
-    if (c.block.size() < kBlock) break;
+    if (c.blockSize < kBlock) break;
   }
   return kIoOk;
 }
@@ -313,7 +322,9 @@ int FinishPatchedCopy(PatchedCopy& c, uint64_t position, const void* bytes, std:
     ::unlink(c.copyPath.c_str());
     return fail(error);
   }
-  // The rename itself reaches the disk with the folder.
+  // The rename itself reaches the disk with the folder. Only then is the original
+  // closed: that frees the old file's blocks, which a disk mounted to discard freed
+  // blocks erases at once, while its folder on the disk may still name them.
   int dir = ::open(DirectoryOf(c.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
@@ -334,6 +345,8 @@ void AbandonPatchedCopy(PatchedCopy& c) {
     ::close(c.original);
     c.original = -1;
   }
+  c.block.reset();
+  c.blockSize = 0;
 }
 
 int ReplaceFileBytes(const std::string& dosName, uint64_t position, const void* bytes,

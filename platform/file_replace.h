@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -35,7 +37,11 @@ struct PatchedCopy {
   uint32_t mode = 0, owner = 0, group = 0;
   uint64_t copied = 0;    // the copy holds the original's bytes up to here
   uint64_t flushed = 0;   // and has been handed to the disk up to here
-  std::string block;      // the last block read, which starts at blockStart
+  // The last block read, `blockSize` bytes from blockStart, in whole pages of memory of
+  // its own (the kernel copies file bytes to a page-aligned buffer about twice as fast
+  // as to one that merely is 16-byte aligned).
+  std::unique_ptr<char, void (*)(void*)> block{nullptr, std::free};
+  std::size_t blockSize = 0;
   uint64_t blockStart = 0;
   int writeResult = 0;    // the I/O result of the first trouble on the copy's side
   // After a failure: what went wrong, in one line for the user, naming the host file

@@ -25,17 +25,33 @@ long NaiveFind(const std::string& buffer, const std::string& pattern) {
 
 TEST(FindPatternTest, AgreesWithAPlainSearchOnSmallAlphabets) {
   // Few letters make many partial matches and repeated pattern bytes, where a wrong
-  // shift skips an occurrence.
+  // step skips an occurrence; buffers up to a few hundred bytes put occurrences across
+  // the stretches that are tested at once and in the bytes after the last stretch.
   std::mt19937 random(7);
   for (int round = 0; round < 3000; ++round) {
-    int letters = 2 + round % 3;
-    std::string buffer(static_cast<std::size_t>(random() % 60), 'a');
+    int letters = 2 + round % 5;
+    std::string buffer(static_cast<std::size_t>(random() % 300), 'a');
     for (char& c : buffer) c = static_cast<char>('a' + random() % letters);
     std::string pattern(static_cast<std::size_t>(1 + random() % 6), 'a');
     for (char& c : pattern) c = static_cast<char>('a' + random() % letters);
     ASSERT_EQ(FindPattern(reinterpret_cast<const uint8_t*>(buffer.data()), buffer.size(), pattern),
               NaiveFind(buffer, pattern))
         << "buffer " << buffer << " pattern " << pattern;
+  }
+}
+
+TEST(FindPatternTest, FindsALoneOccurrenceAtEveryPlace) {
+  // In filler that never resembles the pattern, each place of a stretch and of the
+  // bytes after the last stretch is the only candidate once.
+  const std::string pattern = "CORNER=";
+  for (std::size_t count : {std::size_t{7}, std::size_t{70}, std::size_t{200}}) {
+    for (std::size_t at = 0; at + pattern.size() <= count; ++at) {
+      std::string buffer(count, 'x');
+      buffer.replace(at, pattern.size(), pattern);
+      ASSERT_EQ(FindPattern(reinterpret_cast<const uint8_t*>(buffer.data()), count, pattern),
+                static_cast<long>(at))
+          << "count " << count << ", at " << at;
+    }
   }
 }
 

@@ -89,13 +89,15 @@ std::string IntStr(int16_t value, int width) { return PadLeft(std::to_string(val
 
 namespace {
 
-// The same text without the shortest-digits pass, for a value whose digits past the
-// last kept decimal are plainly not a half: its rounding is then the same on the
-// binary value as on its decimal text. False where the two could differ (a tie such as
-// 1.005, or digits too many for a long long).
-bool QuickFixedText(double value, int decimals, std::string& out) {
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The value rounded to `decimals` places, as a count of units of the last place (1234
+// for 12.34 at two decimals), without the shortest-digits pass, for a value whose
+// digits past the last kept decimal are plainly not a half: its rounding is then the
+// same on the binary value as on its decimal text. False where the two could differ (a
+// tie such as 1.005, or digits too many for a long long).
+bool QuickRoundedUnits(double value, int decimals, long long& units) {
   if (decimals > 15) return false;
   double scaled = std::fabs(value) * kPow10[decimals];
   if (!(scaled < 1e15)) return false;
@@ -103,7 +105,13 @@ bool QuickFixedText(double value, int decimals, std::string& out) {
   double fraction = scaled - whole;
   // Far beyond the error of the product and of the value's own binary rounding.
   if (std::fabs(fraction - 0.5) <= scaled * 0x1p-46 + 0x1p-40) return false;
-  auto n = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
+  units = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
+  return true;
+}
+
+bool QuickFixedText(double value, int decimals, std::string& out) {
+  long long n = 0;
+  if (!QuickRoundedUnits(value, decimals, n)) return false;
   out = std::to_string(n);
   auto keep = static_cast<std::size_t>(decimals);
   if (keep > 0) {
@@ -112,6 +120,25 @@ bool QuickFixedText(double value, int decimals, std::string& out) {
   }
   if (value < 0 && n != 0) out.insert(out.begin(), '-');
   return true;
+}
+
+// The nearest double to a decimal text of FixedText, as strtod gives it: at once when
+// its digits and its power of ten are exact doubles (one correctly rounded division).
+double TextValue(const std::string& text) {
+  uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (char c : text) {
+    if (c == '.') {
+      decimals = 0;
+    } else if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    }
+  }
+  if (count > 15 || decimals > 15) return std::strtod(text.c_str(), nullptr);
+  double v = static_cast<double>(digits) / kPow10[decimals < 0 ? 0 : decimals];
+  return !text.empty() && text[0] == '-' ? -v : v;
 }
 
 }  // namespace
@@ -133,8 +160,13 @@ std::string FixedText(double value, int decimals) {
 
 double RoundHalfAway(double value, int decimals) {
   if (!std::isfinite(value)) return value;
-  std::string text = FixedText(value, decimals);
-  return std::strtod(text.c_str(), nullptr);
+  if (decimals < 0) decimals = 0;
+  // The value of FixedText's text, mostly without making the text.
+  if (long long units = 0; QuickRoundedUnits(value, decimals, units)) {
+    double v = static_cast<double>(units) / kPow10[decimals];
+    return value < 0 && units != 0 ? -v : v;
+  }
+  return TextValue(FixedText(value, decimals));
 }
 
 std::string RealStr(double value, int width, int decimals) {

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "console/text.h"
 
 using namespace console;
@@ -61,6 +67,26 @@ TEST(TextTest, RealStrRoundsHalvesAwayFromZeroOnTheDecimalValue) {
   EXPECT_DOUBLE_EQ(RoundHalfAway(-82.5), -83);
   EXPECT_DOUBLE_EQ(RoundHalfAway(0.125, 2), 0.13);
   EXPECT_DOUBLE_EQ(RoundHalfAway(2.4), 2);
+}
+
+// A rounded value is the value of the rounded text, bit for bit: on the table above,
+// and on values of every size with two to six decimals, ties and near-ties included.
+TEST(TextTest, RoundHalfAwayIsTheValueOfTheRoundedText) {
+  std::vector<double> values = {82.5, -82.5, 0.125, 1.005, 2.675, 9.995, -0.001, -0.0, 0.0,
+                                999999999999999.0, 1e15, 1e20, -2.5e-7, 123.456789, 4.35, 1e-300};
+  std::mt19937_64 random(20);
+  for (int i = 0; i < 200000; ++i) {
+    double v = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 90);
+    if (random() % 4 == 0) v = std::round(v * 1000) / 1000 + 0.0005;  // about a tie
+    values.push_back(random() % 2 ? v : -v);
+  }
+  for (double v : values) {
+    for (int decimals : {0, 1, 2, 3, 6}) {
+      double expected = std::strtod(FixedText(v, decimals).c_str(), nullptr);
+      double got = RoundHalfAway(v, decimals);
+      ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << v << " at " << decimals << " decimals";
+    }
+  }
 }
 
 TEST(TextTest, RealFitTakesTheDecimalsThatFit) {

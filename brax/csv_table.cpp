@@ -1,9 +1,7 @@
 #include "brax/csv_table.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <vector>
 
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include "grading/run_settings.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/host_paths.h"
 #include "reports/score_print.h"
 
 namespace grading {
@@ -124,51 +123,9 @@ std::string CsvTable(const ScoreTable& scores, const ScoreColumn& averages) {
   return out;
 }
 
-// The folder of a host path with its last slash ("" for a bare name), and the name.
-std::string FolderPart(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-std::string NamePart(const std::string& path) { return path.substr(FolderPart(path).size()); }
-
-// The name's last extension with its point ("" when none; a leading point starts no
-// extension, as in ".marks").
-std::string ExtensionPart(const std::string& name) {
-  std::size_t dot = name.rfind('.');
-  return dot == std::string::npos || dot == 0 || name == ".." ? "" : name.substr(dot);
-}
-
-// The path from the root, without "." and "dir/.." steps, for showing where a file went.
-std::string ShownPath(const std::string& path) {
-  std::string whole = path;
-  if (whole.empty() || whole[0] != '/') {
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
-    whole = std::string(cwd) + "/" + path;
-  }
-  std::vector<std::string> steps;
-  for (std::size_t start = 0; start <= whole.size();) {
-    std::size_t end = whole.find('/', start);
-    if (end == std::string::npos) end = whole.size();
-    std::string step = whole.substr(start, end - start);
-    if (step == "..") {
-      if (!steps.empty()) steps.pop_back();
-    } else if (!step.empty() && step != ".") {
-      steps.push_back(step);
-    }
-    start = end + 1;
-  }
-  std::string out;
-  for (const std::string& step : steps) out += "/" + step;
-  return out.empty() ? "/" : out;
-}
-
 std::string WriteNewFile(const std::string& hostPath, const std::string& bytes) {
-  const std::string folder = FolderPart(hostPath), name = NamePart(hostPath);
-  const std::string ext = ExtensionPart(name);
-  const std::string stem = name.substr(0, name.size() - ext.size());
   for (int n = 0; n < 1000; ++n) {
-    std::string candidate = n == 0 ? hostPath : folder + stem + "-" + std::to_string(n) + ext;
+    std::string candidate = platform::NumberedName(hostPath, n);
     // "x": made here or not at all, so an existing file is never replaced.
     std::FILE* f = std::fopen(candidate.c_str(), "wbx");
     if (!f) {
@@ -188,13 +145,12 @@ void OfferCsvFile(const ScoreTable& scores, const ScoreColumn& averages) {
   const console::ConfigRecord& c = console::ConfigBlock;
   console::WriteCentred("CSV file", 12, c.EmphAttr, 60);
   std::string csv = CsvTable(scores, averages);
-  const std::string classPath = platform::HostPath(Class.ClassFileName);
-  const std::string className = NamePart(classPath);
-  std::string name = className.substr(0, className.size() - ExtensionPart(className).size()) + ".csv";
-  std::string written = WriteNewFile(FolderPart(classPath) + name, csv);
+  const std::string besideClass = platform::WithExtension(platform::HostPath(Class.ClassFileName), ".csv");
+  const std::string name = platform::NameOf(besideClass);
+  std::string written = WriteNewFile(besideClass, csv);
   if (written.empty()) written = WriteNewFile(name, csv);
   if (!written.empty()) {
-    std::string shown = ShownPath(written);
+    std::string shown = platform::ShownPath(written);
     if (shown.size() > 56) shown = "..." + shown.substr(shown.size() - 53);
     console::WriteCentred("Table written to", 16, c.PlainAttr, 60);
     console::WriteCentred(shown, 17, c.EmphAttr, 60);

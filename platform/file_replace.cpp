@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/dos_names.h"
+#include "platform/host_paths.h"
 
 namespace platform {
 namespace {
@@ -101,13 +102,6 @@ bool ReadAll(int fd, char* bytes, std::size_t count, off_t at, std::size_t& got)
   return true;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 }  // namespace
 
 bool KernelCopy = true;
@@ -168,8 +162,7 @@ int BeginPatchedCopy(const std::string& dosName, PatchedCopy& c) {
     return kIoOk;
   }
   // A name of its own, made by this run alone: another run's copy is never touched.
-  auto slash = c.target.find_last_of('/');
-  std::string name = DirectoryOf(c.target) + "/." + c.target.substr(slash + 1) + ".brinst-XXXXXX";
+  std::string name = FolderOf(c.target) + "/." + NameOf(c.target) + ".brinst-XXXXXX";
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
   c.copy = ::mkostemp(buffer.data(), O_CLOEXEC);
@@ -325,7 +318,7 @@ int FinishPatchedCopy(PatchedCopy& c, uint64_t position, const void* bytes, std:
   // The rename itself reaches the disk with the folder. Only then is the original
   // closed: that frees the old file's blocks, which a disk mounted to discard freed
   // blocks erases at once, while its folder on the disk may still name them.
-  int dir = ::open(DirectoryOf(c.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(FolderOf(c.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

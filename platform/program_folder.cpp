@@ -11,6 +11,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/file_replace.h"
+#include "platform/host_paths.h"
 
 namespace platform {
 namespace {
@@ -22,13 +23,8 @@ std::string HostFolder(const std::string& dosFolder) {
 }  // namespace
 
 std::string OwnProgramFolder() {
-  char self[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self);
-  if (n <= 0 || n == static_cast<ssize_t>(sizeof self)) return "";
-  std::string path(self, static_cast<std::size_t>(n));
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  std::string folder = path.substr(0, slash);
+  std::string folder = OwnHostFolder();
+  if (folder.empty()) return "";
   std::string out = "C:\\";
   std::size_t start = 0;
   while (start < folder.size() && folder[start] == '/') ++start;

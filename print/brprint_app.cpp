@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/host_paths.h"
 #include "print/pdf_output.h"
 #include "print/pdf_pages.h"
 
@@ -132,13 +133,7 @@ std::string BaseOutputName(const std::string& path) {
   return path;
 }
 
-std::string FreeOutputName(const std::string& path, int number) {
-  if (number == 0) return path;
-  std::filesystem::path p(path);
-  std::string stem = p.stem().string(), ext = p.extension().string();
-  std::filesystem::path numbered = p.parent_path() / (stem + "-" + std::to_string(number) + ext);
-  return numbered.string();
-}
+std::string FreeOutputName(const std::string& path, int number) { return platform::NumberedName(path, number); }
 
 namespace {
 

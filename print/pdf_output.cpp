@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/host_paths.h"
 #include "print/brprint_app.h"
 
 namespace brprint {
@@ -19,11 +20,6 @@ namespace {
 constexpr size_t kWriteBlock = 1 << 16;
 
 std::string Reason(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-std::string FolderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
 
 mode_t NewFileMode() {
   mode_t mask = umask(0);
@@ -84,7 +80,7 @@ std::string ReplaceTarget(const std::string& path) {
 }
 
 bool OpenFileStore(PdfStore& s, const std::string& path, bool replace) {
-  std::string folder = FolderOf(replace ? ReplaceTarget(path) : path);
+  std::string folder = platform::FolderOf(replace ? ReplaceTarget(path) : path);
   s.where = path;
   int first = 0;
   if (!replace) {

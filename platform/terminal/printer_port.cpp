@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/host_paths.h"
 #include "platform/platform.h"
 
 namespace platform::terminal {
@@ -610,15 +611,9 @@ std::string SpoolerDefaultDestination() {
 
 std::string DefaultSpoolerCommand(const std::string& destination) {
   std::string program = "brprint";
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    std::string path(self, static_cast<std::size_t>(n));
-    std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos) {
-      std::string beside = path.substr(0, slash + 1) + "brprint";
-      if (access(beside.c_str(), X_OK) == 0) program = beside;
-    }
+  if (std::string folder = OwnHostFolder(); !folder.empty()) {
+    std::string beside = folder + "/brprint";
+    if (access(beside.c_str(), X_OK) == 0) program = beside;
   }
   return ShellQuote(program) + " --lp=" + ShellQuote(destination);
 }

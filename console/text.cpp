@@ -122,25 +122,6 @@ bool QuickFixedText(double value, int decimals, std::string& out) {
   return true;
 }
 
-// The nearest double to a decimal text of FixedText, as strtod gives it: at once when
-// its digits and its power of ten are exact doubles (one correctly rounded division).
-double TextValue(const std::string& text) {
-  uint64_t digits = 0;
-  int count = 0, decimals = -1;
-  for (char c : text) {
-    if (c == '.') {
-      decimals = 0;
-    } else if (c >= '0' && c <= '9') {
-      digits = digits * 10 + static_cast<uint64_t>(c - '0');
-      ++count;
-      if (decimals >= 0) ++decimals;
-    }
-  }
-  if (count > 15 || decimals > 15) return std::strtod(text.c_str(), nullptr);
-  double v = static_cast<double>(digits) / kPow10[decimals < 0 ? 0 : decimals];
-  return !text.empty() && text[0] == '-' ? -v : v;
-}
-
 }  // namespace
 
 std::string FixedText(double value, int decimals) {
@@ -166,7 +147,24 @@ double RoundHalfAway(double value, int decimals) {
     double v = static_cast<double>(units) / kPow10[decimals];
     return value < 0 && units != 0 ? -v : v;
   }
-  return TextValue(FixedText(value, decimals));
+  return DecimalValue(FixedText(value, decimals));
+}
+
+double DecimalValue(std::string_view text) {
+  uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (char c : text) {
+    if (c == '.') {
+      decimals = 0;
+    } else if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    }
+  }
+  if (count > 15 || decimals > 15) return std::strtod(std::string(text).c_str(), nullptr);
+  double v = static_cast<double>(digits) / kPow10[decimals < 0 ? 0 : decimals];
+  return !text.empty() && text[0] == '-' ? -v : v;
 }
 
 std::string RealStr(double value, int width, int decimals) {

@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace console {
 
@@ -30,5 +31,9 @@ std::string UpperStr255(const std::string& text);  // cut to 255
 std::string FixedText(double value, int decimals);
 // Rounds to the nearest whole number, halves away from zero on the decimal value.
 double RoundHalfAway(double value, int decimals = 0);
+// The nearest double to a decimal text (a minus first or not, digits with at most one
+// point), as strtod reads it: at once when its digits and its power of ten are exact
+// doubles (at most 15 digits), by one correctly rounded division.
+double DecimalValue(std::string_view text);
 
 }  // namespace console

@@ -382,16 +382,8 @@ bool SpellsNumber(const std::string& field, double& value) {
   if (i != t.size()) return false;
   double v = 0;
   if (!exponent && whole + frac <= 15) {
-    // A score of at most 15 digits without an exponent: its digits and its power of
-    // ten are exact doubles, so one correctly rounded division gives what strtod
-    // would (the usual case, and several times quicker).
-    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    uint64_t m = 0;
-    for (std::size_t k = start; k < t.size(); ++k)
-      if (t[k] >= '0' && t[k] <= '9') m = m * 10 + static_cast<uint64_t>(t[k] - '0');
-    v = static_cast<double>(m) / kTens[frac];
-    value = t[start] == '-' ? -v : v;
+    // The usual score, at most 15 digits without an exponent: worked out at once.
+    value = console::DecimalValue(t.substr(start));
     return true;
   }
   // The text ends where the field's string does, so strtod stops at its end. A value

@@ -239,10 +239,21 @@ bool TerminalPlatform::Start(std::string& error) {
   int rows = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 ? ws.ws_row : 25;
   Write(std::string(static_cast<std::size_t>(rows), '\n'));
   CheckSize();
+  // The program's first screen takes these bytes with it, in one write; the notice of
+  // a window too small goes out at once.
+  if (tooSmall_)
+    ReleaseHeld();
+  else
+    releaseAtFlush_ = true;
+  return true;
+}
+
+void TerminalPlatform::ReleaseHeld() {
+  releaseAtFlush_ = false;
+  if (!holding_) return;
   holding_ = false;
   Write(held_);
   held_.clear();
-  return true;
 }
 
 void TerminalPlatform::TakeTerminal() {
@@ -262,6 +273,7 @@ void TerminalPlatform::TakeTerminal() {
 
 void TerminalPlatform::GiveBackTerminal(bool programEnds) {
   if (!gTaken) return;
+  ReleaseHeld();
   std::string bye = "\x1b[m";
   if (!tooSmall_) {
     // The cursor where the program left it (the bottom of the screen when hidden), and
@@ -342,16 +354,18 @@ void TerminalPlatform::HandleSignals() {
 
 void TerminalPlatform::Flush() {
   HandleSignals();
-  if (tooSmall_ || !gTaken) return;
-  out_.clear();
-  WantedScreen want;
-  want.cells = text_;
-  want.cursorRow = cursorRow_;
-  want.cursorCol = cursorCol_;
-  want.shapeStart = shapeStart_;
-  want.shapeEnd = shapeEnd_;
-  EncodeScreen(shown_, want, colors_.mode, out_, scrollRegion_);
-  if (!out_.empty()) Write(out_);
+  if (!tooSmall_ && gTaken) {
+    out_.clear();
+    WantedScreen want;
+    want.cells = text_;
+    want.cursorRow = cursorRow_;
+    want.cursorCol = cursorCol_;
+    want.shapeStart = shapeStart_;
+    want.shapeEnd = shapeEnd_;
+    EncodeScreen(shown_, want, colors_.mode, out_, scrollRegion_);
+    if (!out_.empty()) Write(out_);
+  }
+  if (releaseAtFlush_) ReleaseHeld();
 }
 
 void TerminalPlatform::SetCursor(int row, int col) {

@@ -86,8 +86,11 @@ class TerminalPlatform : public Platform {
   std::unique_ptr<PrinterPort> printer_;
   std::size_t heapUsed_ = 0;
   std::string out_;
-  // While Start runs its bytes are held, so that they reach the terminal in one write.
+  // The bytes of Start are held until the program's first screen, so that they reach
+  // the terminal with it in one write.
+  void ReleaseHeld();
   bool holding_ = false;
+  bool releaseAtFlush_ = false;
   std::string held_;
 };
 

@@ -2,7 +2,7 @@
 
 namespace grading {
 
-ClassData Class;
+ClassData Class{ClassData::InZeroedStorage{}};
 
 void ResetClassData() { Class = ClassData{}; }
 

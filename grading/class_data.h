@@ -25,6 +25,14 @@ struct StudentRecord {
 };
 
 struct ClassData {
+  // Every table and comment row zero.
+  ClassData() : RawTable(), ProcessedTable(), ConvertedTable(), CommentRows() {}
+  // For an object of static storage, which is zero before any constructor runs: its
+  // 40 KB of tables and comment rows are left as they are, so that their pages are
+  // not touched before the class uses them.
+  struct InZeroedStorage {};
+  explicit ClassData(InZeroedStorage) {}
+
   std::array<StudentRecord, kMaxStudents + 1> Students{};  // 1..StudentCount
   int StudentCount = 0;
   int TestCount = 0;
@@ -49,7 +57,7 @@ struct ClassData {
   bool BigClass = false;  // TestCount x StudentCount above 100
 
   // Comment line k as screen row k: 80 cells of character and attribute.
-  std::array<std::array<uint8_t, 160>, kMaxComments + 1> CommentRows{};
+  std::array<std::array<uint8_t, 160>, kMaxComments + 1> CommentRows;
   std::vector<std::string> StudentLabels;  // one per student, at most 40 each
 
   // The viewer's heading row (150 cells of character and attribute) and the cell of

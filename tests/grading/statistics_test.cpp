@@ -13,7 +13,7 @@ using grading::MissingMark;
 using grading::ScoreColumn;
 
 ScoreColumn ColumnOf(const std::vector<double>& values) {
-  ScoreColumn c;
+  ScoreColumn c{};
   for (std::size_t i = 0; i < values.size(); ++i) c.Values[i + 1] = values[i];
   grading::ColumnStats(c, static_cast<int>(values.size()));
   return c;

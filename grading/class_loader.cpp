@@ -171,13 +171,21 @@ void BuildStudentLabels() {
     if (!node) console::FatalError("No room at the inn.", "Can you give me more RAM?");
     LabelNodes.push_back(node);
     const StudentRecord& st = Class.Students[s];
-    std::string label = console::PadRight(st.LastName + ", " + st.FirstName, 23);
-    label += std::string(1, Class.ClassMark) + st.Class + " " + st.Major;
-    if (Class.HasGradeColumn) label += "|" + st.Grade;
-    if (Class.HasLWColumn)
-      label += std::string(Class.HasGradeColumn ? "/" : "|") + (st.LWCode == 0 ? ' ' : st.LWCode);
-    label += "|";
-    Class.StudentLabels.push_back(Cut(label, 40));
+    // Built in place: one string a student, at the start of every load.
+    std::string label;
+    label.reserve(48);
+    label.append(st.LastName).append(", ").append(st.FirstName);
+    label.resize(23, ' ');
+    label += Class.ClassMark;
+    label.append(st.Class).append(" ").append(st.Major);
+    if (Class.HasGradeColumn) label.append("|").append(st.Grade);
+    if (Class.HasLWColumn) {
+      label += Class.HasGradeColumn ? '/' : '|';
+      label += st.LWCode == 0 ? ' ' : st.LWCode;
+    }
+    label += '|';
+    if (label.size() > 40) label.resize(40);
+    Class.StudentLabels.push_back(std::move(label));
   }
 }
 

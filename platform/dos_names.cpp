@@ -7,6 +7,7 @@
 #include <map>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,25 +107,32 @@ std::string FindCaseless(const std::string& host, const std::string& part, bool 
 }
 
 std::string ScanCaseless(const std::string& host, const std::string& part, bool wantDir) {
-  // A large folder (/tmp) holds hundreds of names: each is looked at where readdir
-  // left it, and only one of the right length is compared.
-  DIR* dir = ::opendir(host.empty() ? "." : host.c_str());
-  if (!dir) return std::string();
+  // A large folder (/tmp) holds hundreds of names: each is looked at where the kernel
+  // left it, and only one of the right length is compared. The entries are read into
+  // a buffer on the stack: opendir's 32 KB from the heap cost more than the scan.
+  int dir = ::open(host.empty() ? "." : host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return std::string();
   std::string best, name;
   bool found = false;
-  while (const dirent* entry = ::readdir(dir)) {
-    const char* n = entry->d_name;
-    if (std::strlen(n) != part.size()) continue;
-    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
-    name.assign(n);
-    if (!SameCaseless(name, part)) continue;
-    if (wantDir && !IsDirectory(Join(host, name))) continue;
-    if (!found || name < best) {
-      best = name;
-      found = true;
+  alignas(dirent64) char entries[4096];
+  ssize_t got;
+  while ((got = ::getdents64(dir, entries, sizeof entries)) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      const char* n = entry->d_name;
+      if (std::strlen(n) != part.size()) continue;
+      if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+      name.assign(n);
+      if (!SameCaseless(name, part)) continue;
+      if (wantDir && !IsDirectory(Join(host, name))) continue;
+      if (!found || name < best) {
+        best = name;
+        found = true;
+      }
     }
   }
-  ::closedir(dir);
+  ::close(dir);
   return found ? best : std::string();
 }
 

@@ -34,11 +34,13 @@ Clock LocalClock(long long secondsSinceEpoch) {
   return c;
 }
 
-std::string GetEnv(const std::string& name) {
+std::string Platform::EnvironmentValue(const std::string& name) {
   std::string key = name + "=";
-  for (const std::string& entry : Current().Environment())
+  for (const std::string& entry : Environment())
     if (entry.compare(0, key.size(), key) == 0) return entry.substr(key.size());
   return "";
 }
+
+std::string GetEnv(const std::string& name) { return Current().EnvironmentValue(name); }
 
 }  // namespace platform

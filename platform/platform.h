@@ -105,6 +105,8 @@ class Platform {
   // --- Environment and child programs ----------------------------------------------
   // The program's own environment, "NAME=value" strings in their order.
   virtual std::vector<std::string> Environment() = 0;
+  // The value of the first entry "NAME=value", or "" when there is none.
+  virtual std::string EnvironmentValue(const std::string& name);
   // Runs a command interpreter (a DOS name such as "\COMMAND.COM", or a host
   // program) with the given environment, the terminal in its normal mode meanwhile.
   // False when it could not be started.

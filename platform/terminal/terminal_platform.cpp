@@ -529,6 +529,13 @@ std::vector<std::string> TerminalPlatform::Environment() {
   return env;
 }
 
+std::string TerminalPlatform::EnvironmentValue(const std::string& name) {
+  for (char** e = environ; e && *e; ++e)
+    if (std::strncmp(*e, name.c_str(), name.size()) == 0 && (*e)[name.size()] == '=')
+      return *e + name.size() + 1;
+  return "";
+}
+
 namespace {
 
 std::string EnvValue(const std::vector<std::string>& env, const std::string& name) {

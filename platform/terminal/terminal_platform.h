@@ -58,6 +58,8 @@ class TerminalPlatform : public Platform {
   void Release(void* block, std::size_t bytes) override;
   std::size_t FreeMemory() override;
   std::vector<std::string> Environment() override;
+  // Looked up where it stands, without a copy of the whole environment.
+  std::string EnvironmentValue(const std::string& name) override;
   bool RunChild(const std::string& program, const std::vector<std::string>& env) override;
   [[noreturn]] void Exit(int code) override;
 

@@ -28,6 +28,7 @@ namespace {
 volatile sig_atomic_t gTaken = 0;  // the terminal is ours (raw, key modes on)
 termios gSaved;                    // the terminal as it was found
 int gPipe[2] = {-1, -1};           // the self-pipe: SIGWINCH and SIGCONT write here
+sigset_t gMaskAtStart;             // the signals blocked when the program started
 
 // Switches on the modes that tell Ctrl-Enter from Enter: modifyOtherKeys level 1 and
 // the "disambiguate" flag of the CSI-u keyboard protocol.
@@ -122,6 +123,15 @@ bool IsFault(int sig) {
          sig == SIGSYS || sig == SIGABRT;
 }
 
+// The ending signals that a terminal, a shell or the system sends, and the faults,
+// have their handlers from the start. The forty others (SIGUSR1, SIGALRM, the
+// real-time ones ...) took a tenth of the time to the first screen: they wait for it
+// blocked, and meet their handlers when it is out.
+bool WaitsForFirstScreen(int sig) {
+  return EndsTheProgram(sig) && !IsFault(sig) && sig != SIGHUP && sig != SIGINT && sig != SIGQUIT &&
+         sig != SIGTERM && sig != SIGPIPE;
+}
+
 void Install(int sig, void (*handler)(int), int flags) {
   struct sigaction sa{};
   sa.sa_handler = handler;
@@ -135,8 +145,8 @@ void Install(int sig, void (*handler)(int), int flags) {
 // program was started with ignored (nohup, a background job) stays ignored, and one
 // that a runtime has taken already (a profiler's SIGPROF) stays its; a fault is always
 // ours. SIGPIPE is ignored always, so that a reader gone away is a write error like
-// any other.
-void InstallEndSignals() {
+// any other. `late` chooses those that wait for the first screen, or the others.
+void InstallEndSignals(bool late) {
   // One call a signal: the handler goes in and the old action comes back, and an old
   // action that stays is put back. Meanwhile every signal waits, so none meets the
   // handler that it should not (one ignored and put back to ignored is dropped).
@@ -148,7 +158,7 @@ void InstallEndSignals() {
   // No second signal cuts into a handler halfway through giving the terminal back.
   sigfillset(&sa.sa_mask);
   for (int sig = 1; sig <= SIGRTMAX; ++sig) {
-    if (!EndsTheProgram(sig)) continue;
+    if (!EndsTheProgram(sig) || WaitsForFirstScreen(sig) != late) continue;
     if (sig == SIGPIPE) {
       signal(SIGPIPE, SIG_IGN);
       continue;
@@ -226,7 +236,12 @@ bool TerminalPlatform::Start(std::string& error) {
   // Unset, the spooler is asked for its default printer when the first report starts.
   printer_ = MakePrinterPortFromEnvironment();
 
-  InstallEndSignals();
+  sigset_t wait;
+  sigemptyset(&wait);
+  for (int sig = 1; sig <= SIGRTMAX; ++sig)
+    if (WaitsForFirstScreen(sig)) sigaddset(&wait, sig);
+  sigprocmask(SIG_BLOCK, &wait, &gMaskAtStart);
+  InstallEndSignals(false);
   Install(SIGWINCH, OnNotice, SA_RESTART);
   Install(SIGCONT, OnNotice, SA_RESTART);
   Install(SIGTSTP, OnStop, SA_RESTART);
@@ -245,7 +260,15 @@ bool TerminalPlatform::Start(std::string& error) {
     ReleaseHeld();
   else
     releaseAtFlush_ = true;
+  handlersWaiting_ = true;
   return true;
+}
+
+void TerminalPlatform::FinishStart() {
+  if (!handlersWaiting_) return;
+  handlersWaiting_ = false;
+  InstallEndSignals(true);
+  sigprocmask(SIG_SETMASK, &gMaskAtStart, nullptr);
 }
 
 void TerminalPlatform::ReleaseHeld() {
@@ -274,6 +297,7 @@ void TerminalPlatform::TakeTerminal() {
 void TerminalPlatform::GiveBackTerminal(bool programEnds) {
   if (!gTaken) return;
   ReleaseHeld();
+  FinishStart();
   std::string bye = "\x1b[m";
   if (!tooSmall_) {
     // The cursor where the program left it (the bottom of the screen when hidden), and
@@ -366,6 +390,7 @@ void TerminalPlatform::Flush() {
     if (!out_.empty()) Write(out_);
   }
   if (releaseAtFlush_) ReleaseHeld();
+  FinishStart();
 }
 
 void TerminalPlatform::SetCursor(int row, int col) {

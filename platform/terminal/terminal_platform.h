@@ -91,6 +91,9 @@ class TerminalPlatform : public Platform {
   // The bytes of Start are held until the program's first screen, so that they reach
   // the terminal with it in one write.
   void ReleaseHeld();
+  // The handlers of the signals that wait for the first screen (Start blocks them).
+  void FinishStart();
+  bool handlersWaiting_ = false;
   bool holding_ = false;
   bool releaseAtFlush_ = false;
   std::string held_;

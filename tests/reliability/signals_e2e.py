@@ -134,6 +134,32 @@ class Signals(unittest.TestCase):
         self.assert_ended_by(pane, signal.SIGXFSZ)
         self.assertEqual(os.path.getsize("report.txt"), 2048)
 
+    def test_a_signal_during_the_load_before_the_first_screen(self):
+        # The class comes through a FIFO whose writer waits a second: meanwhile brax
+        # holds the terminal, still loading. SIGTERM ends it at once; SIGUSR1 (one of
+        # the signals whose handler waits for the first screen) ends it too. Either
+        # way the terminal comes back as it was found.
+        for sig, at_once in ((signal.SIGTERM, True), (signal.SIGUSR1, False)):
+            with self.subTest(signal=name_of(sig)):
+                fifo = "class-%d.txt" % sig
+                os.mkfifo(fifo)
+                writer = subprocess.Popen(["sh", "-c", 'exec 3> "$1"; sleep 1; cat "$0" >&3', BIOLOGY, fifo])
+                self.addCleanup(writer.kill)
+                pane = Pane(self, ["-c", LIMITS, os.path.join(BIN, "brax"), fifo], program="/bin/sh")
+                pid = pane.pid()
+                time.sleep(0.4)
+                os.kill(pid, sig)
+                if at_once:
+                    time.sleep(0.3)
+                    self.assertTrue(gone(pid), "brax still loads after SIGTERM")
+                    # Nothing was drawn yet, so no key mode was switched on either.
+                    self.assertEqual(pane.exit_code(), 128 + sig)
+                    self.assertEqual(pane.file("before"), pane.file("after"))
+                    self.assertNotIn(b"\x1b[>4;1m", pane.output())
+                else:
+                    self.assert_ended_by(pane, sig)
+                writer.wait(timeout=5)
+
     def test_a_closed_terminal_ends_the_program(self):
         for name, args, ready in PROGRAMS:
             with self.subTest(program=name):

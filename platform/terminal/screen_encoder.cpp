@@ -155,34 +155,41 @@ char* PutAttrChange(char* p, int from, uint8_t to, ColorMode mode) {
 }
 
 // The colour changes of one encode, remembered: a screen goes back and forth between
-// a few attributes.
+// a few attributes. Sets of four, each filled in turn.
 class SgrMemo {
  public:
-  explicit SgrMemo(ColorMode mode) : mode_(mode) {}
-  char* Put(char* p, int from, uint8_t to) {
-    const Entry& e = Find(from, to);
-    return PutBytes(p, e.bytes, e.length);
+  explicit SgrMemo(ColorMode mode) : mode_(mode) {
+    for (uint32_t& k : keys_) k = kNone;
   }
-  std::size_t Size(int from, uint8_t to) { return Find(from, to).length; }
+  // The sequence is copied whole (the buffer has room for the longest) and the
+  // pointer advanced by its length.
+  char* Put(char* p, int from, uint8_t to) {
+    int e = Find(from, to);
+    std::memcpy(p, bytes_[e], kMaxSgr);
+    return p + lengths_[e];
+  }
+  std::size_t Size(int from, uint8_t to) { return lengths_[Find(from, to)]; }
 
  private:
-  struct Entry {
-    int from = -2, to = 0;
-    std::size_t length = 0;
-    char bytes[kMaxSgr];
-  };
-  const Entry& Find(int from, uint8_t to) {
-    Entry& e = entries_[static_cast<unsigned>(from * 5 + to) % kEntries];
-    if (e.from != from || e.to != to) {
-      e.from = from;
-      e.to = to;
-      e.length = static_cast<std::size_t>(PutAttrChange(e.bytes, from, to, mode_) - e.bytes);
-    }
+  static constexpr int kSets = 16, kWays = 4;
+  static constexpr uint32_t kNone = ~0u;
+  int Find(int from, uint8_t to) {
+    uint32_t key = static_cast<uint32_t>(from + 1) << 8 | to;
+    int set = static_cast<int>((key * 0x9E3779B1u) >> 28);
+    uint32_t* keys = keys_ + set * kWays;
+    for (int w = 0; w < kWays; ++w)
+      if (keys[w] == key) return set * kWays + w;
+    int e = set * kWays + next_[set];
+    next_[set] = static_cast<uint8_t>((next_[set] + 1) % kWays);
+    keys_[e] = key;
+    lengths_[e] = static_cast<uint8_t>(PutAttrChange(bytes_[e], from, to, mode_) - bytes_[e]);
     return e;
   }
-  static constexpr unsigned kEntries = 16;
   ColorMode mode_;
-  Entry entries_[kEntries];
+  uint32_t keys_[kSets * kWays];
+  uint8_t next_[kSets] = {};
+  uint8_t lengths_[kSets * kWays];
+  char bytes_[kSets * kWays][kMaxSgr];
 };
 
 // The bytes of a cursor move from the known position to (row, col).
@@ -236,7 +243,7 @@ std::size_t Utf8Length(uint8_t code) { return kCp437Utf8[code].length; }
 // The character of a cell: its four bytes copied at once, the pointer advanced by
 // its length (the buffer has room to spare).
 char* PutChar(char* p, uint8_t code) {
-  const Cp437Utf8& e = kCp437Utf8[code];
+  Cp437Utf8 e = kCp437Utf8[code];
   std::memcpy(p, &e, sizeof e);
   return p + e.length;
 }
@@ -312,13 +319,15 @@ std::size_t ScrollBytes(const ShownScreen& shown, const Scroll& scroll) {
 // A hash of a row, so that rows are compared byte for byte only where they may be the
 // same.
 uint64_t RowHash(const uint8_t* row) {
-  uint64_t h = 0;
-  for (int i = 0; i < kRowBytes; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, row + i, sizeof w);
-    h = ((h << 7) | (h >> 57)) ^ w;
-  }
-  return h * 0x9E3779B97F4A7C15u;
+  uint64_t h[4] = {};
+  for (int i = 0; i < kRowBytes; i += 32)
+    for (int k = 0; k < 4; ++k) {
+      uint64_t w;
+      std::memcpy(&w, row + i + k * 8, sizeof w);
+      h[k] = ((h[k] << 7) | (h[k] >> 57)) ^ w;
+    }
+  return (h[0] * 0x9E3779B97F4A7C15u) ^ (h[1] * 0xC2B2AE3D27D4EB4Fu) ^ (h[2] * 0x165667B19E3779F9u) ^
+         (h[3] * 0x27D4EB2F165667C5u);
 }
 
 // The scroll that saves the most over the plain cell diff, if any: for each shift, each
@@ -452,21 +461,19 @@ namespace {
 
 // The bytes of one encode, gathered on the stack and appended to the output a few
 // kilobytes at a time. Room() before each cell leaves space for the most a cell can
-// take (a move, a colour change and its character).
+// take (a move, a colour change and its character, each copied in whole blocks).
 class Sink {
  public:
   explicit Sink(std::string& out) : out_(out) {}
-  char* Room(char* p) {
-    if (p > buf_ + sizeof buf_ - kCellRoom) {
-      out_.append(buf_, static_cast<std::size_t>(p - buf_));
-      return buf_;
-    }
-    return p;
-  }
+  char* Room(char* p) { return p > buf_ + sizeof buf_ - kCellRoom ? Flush(p) : p; }
   char* Start() { return buf_; }
   void Finish(char* p) { out_.append(buf_, static_cast<std::size_t>(p - buf_)); }
 
  private:
+  char* Flush(char* p) {
+    Finish(p);
+    return buf_;
+  }
   static constexpr std::size_t kCellRoom = kMaxMove + kMaxSgr + sizeof(Cp437Utf8);
   std::string& out_;
   char buf_[4096];
@@ -491,19 +498,31 @@ void EncodeScreen(ShownScreen& shown, const WantedScreen& wanted, ColorMode mode
 
   for (int row = 0; row < kScreenRows; ++row) {
     const uint8_t* w = want + row * kRowBytes;
-    uint8_t* s = shown.cells + row * kRowBytes;
+    const uint8_t* s = shown.cells + row * kRowBytes;
     if (valid && std::memcmp(w, s, kRowBytes) == 0) continue;
-    auto writeCell = [&](int c) {
-      p = sink.Room(p);
-      uint8_t a = w[c * 2 + 1];
-      if (attr != a) {
-        p = sgr.Put(p, attr, a);
-        attr = a;
+    // Which cells differ, for the whole row at once.
+    bool differs[kScreenCols];
+    for (int c = 0; c < kScreenCols; ++c) {
+      uint16_t a, b;
+      std::memcpy(&a, w + c * 2, sizeof a);
+      std::memcpy(&b, s + c * 2, sizeof b);
+      differs[c] = !valid || a != b;
+    }
+    auto changed = [&](int c) { return differs[c]; };
+    // The cells [from, to) written where the cursor stands (at `from`).
+    auto writeCells = [&](int from, int to) {
+      for (int c = from; c < to; ++c) {
+        p = sink.Room(p);
+        uint8_t a = w[c * 2 + 1];
+        if (attr != a) {
+          p = sgr.Put(p, attr, a);
+          attr = a;
+        }
+        p = PutChar(p, w[c * 2]);
       }
-      p = PutChar(p, w[c * 2]);
       // After the last column the cursor waits at the margin or stands beyond it,
       // depending on the terminal's width: its column is not known.
-      curCol = curCol >= 0 && curCol < kScreenCols - 1 ? curCol + 1 : -1;
+      curCol = to < kScreenCols ? to : -1;
     };
     // The cost of reprinting the unchanged cells [from, to) of the row as they stand and
     // then setting the colours of the changed cell at `to`.
@@ -518,15 +537,16 @@ void EncodeScreen(ShownScreen& shown, const WantedScreen& wanted, ColorMode mode
       }
       return cost;
     };
-    for (int col = 0; col < kScreenCols; ++col) {
-      if (valid && SameCell(w + col * 2, s + col * 2)) continue;
+    for (int col = 0;;) {
+      while (col < kScreenCols && !changed(col)) ++col;
+      if (col == kScreenCols) break;
       if (curRow != row || curCol != col) {
         bool bridged = false;
         int gap = col - curCol;
         if (valid && curRow == row && curCol >= 0 && gap > 0 && gap <= 8) {
           std::size_t moveCost = MoveSize(curRow, curCol, row, col) + sgr.Size(attr, w[col * 2 + 1]);
           if (bridgeCost(col - gap, col) < moveCost) {
-            for (int c = col - gap; c < col; ++c) writeCell(c);
+            writeCells(col - gap, col);
             bridged = true;
           }
         }
@@ -537,10 +557,14 @@ void EncodeScreen(ShownScreen& shown, const WantedScreen& wanted, ColorMode mode
           curCol = col;
         }
       }
-      writeCell(col);
+      // The run of changed cells from here.
+      int end = col + 1;
+      while (end < kScreenCols && changed(end)) ++end;
+      writeCells(col, end);
+      col = end;
     }
     // Every cell of the row now shows what is wanted: the changed ones were sent.
-    std::memcpy(s, w, kRowBytes);
+    std::memcpy(shown.cells + row * kRowBytes, w, kRowBytes);
   }
   shown.valid = true;
 

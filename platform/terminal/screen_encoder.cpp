@@ -266,6 +266,27 @@ const uint8_t* BlankRow() {
 
 bool SameCell(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1]; }
 
+// Four cells at once: when they are plain ASCII (0x20-0x7E, which UTF-8 leaves as
+// they are) in the attribute whose pattern is `attrs` (the attribute in each odd byte),
+// their characters are stored at p.
+constexpr uint64_t kLanes = 0x0001000100010001u;
+
+uint64_t AttrPattern(int attr) { return attr >= 0 ? static_cast<uint64_t>(attr) * (kLanes << 8) : 1; }
+
+bool PutPlain4(char* p, const uint8_t* cells, uint64_t attrs) {
+  uint64_t x;
+  std::memcpy(&x, cells, sizeof x);
+  if ((x & (0xFF * (kLanes << 8))) != attrs) return false;
+  uint64_t chars = x & (0xFF * kLanes);
+  // In each 16-bit lane: the top bit set by 0x20 and more, and by 0x7F and more.
+  uint64_t atLeastSpace = chars + (0x8000 - 0x20) * kLanes, pastTilde = chars + (0x8000 - 0x7F) * kLanes;
+  if ((atLeastSpace & ~pastTilde & 0x8000 * kLanes) != 0x8000 * kLanes) return false;
+  chars = (chars | chars >> 8) & 0x0000FFFF0000FFFFu;
+  uint32_t four = static_cast<uint32_t>(chars | chars >> 16);
+  std::memcpy(p, &four, sizeof four);
+  return true;
+}
+
 // About what the cell diff sends to bring one row from `from` to `to`: a move to the
 // first changed cell, short gaps reprinted, colour changes and characters.
 std::size_t RowCost(const uint8_t* from, const uint8_t* to, SgrMemo& sgr) {
@@ -353,8 +374,12 @@ bool FindScroll(const ShownScreen& shown, const uint8_t* want, SgrMemo& sgr, Scr
   if (changedRows < 2) return false;
   // Nothing to gain unless a changed row shows what another row shows now.
   bool moved = false;
-  for (int r = 0; r < kScreenRows && !moved; ++r)
-    for (int k = 0; k < kScreenRows && !same[r] && !moved; ++k) moved = k != r && shows(r, k);
+  for (int r = 0; r < kScreenRows && !moved; ++r) {
+    if (same[r]) continue;
+    bool maybe = false;  // the hashes first, without a branch for each row
+    for (int k = 0; k < kScreenRows; ++k) maybe |= (k != r) & (wantHash[r] == oldHash[k]);
+    for (int k = 0; k < kScreenRows && maybe && !moved; ++k) moved = k != r && shows(r, k);
+  }
   if (!moved) return false;
   std::size_t cost[kScreenRows];
   for (int r = 0; r < kScreenRows; ++r) cost[r] = same[r] ? 0 : RowCost(row(old, r), row(want, r), sgr);
@@ -501,24 +526,32 @@ void EncodeScreen(ShownScreen& shown, const WantedScreen& wanted, ColorMode mode
     const uint8_t* s = shown.cells + row * kRowBytes;
     if (valid && std::memcmp(w, s, kRowBytes) == 0) continue;
     // Which cells differ, for the whole row at once.
-    bool differs[kScreenCols];
+    uint8_t differs[kScreenCols];
     for (int c = 0; c < kScreenCols; ++c) {
       uint16_t a, b;
       std::memcpy(&a, w + c * 2, sizeof a);
       std::memcpy(&b, s + c * 2, sizeof b);
       differs[c] = !valid || a != b;
     }
-    auto changed = [&](int c) { return differs[c]; };
+    auto changed = [&](int c) { return differs[c] != 0; };
     // The cells [from, to) written where the cursor stands (at `from`).
     auto writeCells = [&](int from, int to) {
-      for (int c = from; c < to; ++c) {
+      uint64_t attrs = AttrPattern(attr);
+      for (int c = from; c < to;) {
         p = sink.Room(p);
+        if (to - c >= 4 && PutPlain4(p, w + c * 2, attrs)) {
+          p += 4;
+          c += 4;
+          continue;
+        }
         uint8_t a = w[c * 2 + 1];
         if (attr != a) {
           p = sgr.Put(p, attr, a);
           attr = a;
+          attrs = AttrPattern(a);
         }
         p = PutChar(p, w[c * 2]);
+        ++c;
       }
       // After the last column the cursor waits at the margin or stands beyond it,
       // depending on the terminal's width: its column is not known.
@@ -537,8 +570,18 @@ void EncodeScreen(ShownScreen& shown, const WantedScreen& wanted, ColorMode mode
       }
       return cost;
     };
+    // The end of the stretch from `c` of cells that are changed or not (eight at a time).
+    auto stretchEnd = [&](int c, bool isChanged) {
+      uint64_t all = isChanged ? 0x0101010101010101u : 0;
+      for (uint64_t eight; c + 8 <= kScreenCols; c += 8) {
+        std::memcpy(&eight, differs + c, sizeof eight);
+        if (eight != all) break;
+      }
+      while (c < kScreenCols && changed(c) == isChanged) ++c;
+      return c;
+    };
     for (int col = 0;;) {
-      while (col < kScreenCols && !changed(col)) ++col;
+      col = stretchEnd(col, false);
       if (col == kScreenCols) break;
       if (curRow != row || curCol != col) {
         bool bridged = false;
@@ -558,8 +601,7 @@ void EncodeScreen(ShownScreen& shown, const WantedScreen& wanted, ColorMode mode
         }
       }
       // The run of changed cells from here.
-      int end = col + 1;
-      while (end < kScreenCols && changed(end)) ++end;
+      int end = stretchEnd(col + 1, true);
       writeCells(col, end);
       col = end;
     }

@@ -171,11 +171,11 @@ class SgrMemo {
   std::size_t Size(int from, uint8_t to) { return lengths_[Find(from, to)]; }
 
  private:
-  static constexpr int kSets = 16, kWays = 4;
+  static constexpr int kSets = 8, kWays = 4;
   static constexpr uint32_t kNone = ~0u;
   int Find(int from, uint8_t to) {
     uint32_t key = static_cast<uint32_t>(from + 1) << 8 | to;
-    int set = static_cast<int>((key * 0x9E3779B1u) >> 28);
+    int set = static_cast<int>((key * 0x9E3779B1u) >> 29);
     uint32_t* keys = keys_ + set * kWays;
     for (int w = 0; w < kWays; ++w)
       if (keys[w] == key) return set * kWays + w;
@@ -501,7 +501,7 @@ class Sink {
   }
   static constexpr std::size_t kCellRoom = kMaxMove + kMaxSgr + sizeof(Cp437Utf8);
   std::string& out_;
-  char buf_[4096];
+  char buf_[1024];
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/terminal/screen_encoder.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -100,7 +101,8 @@ char* PutBg(char* p, int bg, ColorMode mode) {
   return PutNumber(p, 40 + kAnsiOf[bg & 7]);
 }
 
-// The longest colour change: a reset, both colours in 24-bit and the blink.
+// Room for the longest colour change (40 bytes: a reset, both colours in 24-bit and
+// the blink).
 constexpr int kMaxSgr = 48;
 
 // The parameters that change `from` into `to` without a reset, separated by ';'.
@@ -266,14 +268,17 @@ const uint8_t* BlankRow() {
 
 bool SameCell(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1]; }
 
-// Four cells at once: when they are plain ASCII (0x20-0x7E, which UTF-8 leaves as
-// they are) in the attribute whose pattern is `attrs` (the attribute in each odd byte),
-// their characters are stored at p.
+// An attribute in every odd byte of four cells, as they lie in memory; 1 (never an
+// odd byte's) for the unknown attribute.
 constexpr uint64_t kLanes = 0x0001000100010001u;
 
 uint64_t AttrPattern(int attr) { return attr >= 0 ? static_cast<uint64_t>(attr) * (kLanes << 8) : 1; }
 
+// Four cells at once: when they are plain ASCII (0x20-0x7E, which UTF-8 leaves as they
+// are) in the attribute of `attrs`, their characters are stored at p. Most of a screen
+// is spaces and text in a few colours.
 bool PutPlain4(char* p, const uint8_t* cells, uint64_t attrs) {
+  if constexpr (std::endian::native != std::endian::little) return false;  // cell by cell
   uint64_t x;
   std::memcpy(&x, cells, sizeof x);
   if ((x & (0xFF * (kLanes << 8))) != attrs) return false;
@@ -484,9 +489,10 @@ std::string AttrChange(int from, uint8_t to, ColorMode mode) {
 
 namespace {
 
-// The bytes of one encode, gathered on the stack and appended to the output a few
-// kilobytes at a time. Room() before each cell leaves space for the most a cell can
-// take (a move, a colour change and its character, each copied in whole blocks).
+// The bytes of one encode, gathered on the stack and appended to the output a kilobyte
+// at a time (small, so that the first encode touches few fresh pages of the stack).
+// Room() before each cell leaves space for the most a cell can take: a move, a colour
+// change and its character, each copied in whole blocks.
 class Sink {
  public:
   explicit Sink(std::string& out) : out_(out) {}

@@ -233,11 +233,25 @@ char* PutMove(char* p, int fromRow, int fromCol, int row, int col) {
   return p;
 }
 
+// Room for the longest move ("\x1b[25;80H").
 constexpr int kMaxMove = 16;
 
+// The length of that move, worked out without writing it.
 std::size_t MoveSize(int fromRow, int fromCol, int row, int col) {
-  char buf[kMaxMove];
-  return static_cast<std::size_t>(PutMove(buf, fromRow, fromCol, row, col) - buf);
+  if (fromRow == row) {
+    if (fromCol == col) return 0;
+    if (col == 0) return 1;
+    int absolute = 3 + Digits(col + 1);
+    if (fromCol < 0) return static_cast<std::size_t>(absolute);
+    int n = col > fromCol ? col - fromCol : fromCol - col;
+    int relative = 3 + (n > 1 ? Digits(n) : 0);
+    return static_cast<std::size_t>(relative < absolute ? relative : absolute);
+  }
+  if (fromRow >= 0 && row == fromRow + 1) {
+    if (col == 0) return 2;
+    if (fromCol == col) return 1;
+  }
+  return static_cast<std::size_t>(3 + (row != 0 || col != 0 ? Digits(row + 1) : 0) + (col != 0 ? 1 + Digits(col + 1) : 0));
 }
 
 std::size_t Utf8Length(uint8_t code) { return kCp437Utf8[code].length; }
@@ -277,40 +291,90 @@ uint64_t AttrPattern(int attr) { return attr >= 0 ? static_cast<uint64_t>(attr) 
 // Four cells at once: when they are plain ASCII (0x20-0x7E, which UTF-8 leaves as they
 // are) in the attribute of `attrs`, their characters are stored at p. Most of a screen
 // is spaces and text in a few colours.
-bool PutPlain4(char* p, const uint8_t* cells, uint64_t attrs) {
+bool Plain4(const uint8_t* cells, uint64_t attrs, uint64_t& x) {
   if constexpr (std::endian::native != std::endian::little) return false;  // cell by cell
-  uint64_t x;
   std::memcpy(&x, cells, sizeof x);
   if ((x & (0xFF * (kLanes << 8))) != attrs) return false;
   uint64_t chars = x & (0xFF * kLanes);
   // In each 16-bit lane: the top bit set by 0x20 and more, and by 0x7F and more.
   uint64_t atLeastSpace = chars + (0x8000 - 0x20) * kLanes, pastTilde = chars + (0x8000 - 0x7F) * kLanes;
-  if ((atLeastSpace & ~pastTilde & 0x8000 * kLanes) != 0x8000 * kLanes) return false;
+  return (atLeastSpace & ~pastTilde & 0x8000 * kLanes) == 0x8000 * kLanes;
+}
+
+bool PutPlain4(char* p, const uint8_t* cells, uint64_t attrs) {
+  uint64_t x;
+  if (!Plain4(cells, attrs, x)) return false;
+  uint64_t chars = x & (0xFF * kLanes);
   chars = (chars | chars >> 8) & 0x0000FFFF0000FFFFu;
   uint32_t four = static_cast<uint32_t>(chars | chars >> 16);
   std::memcpy(p, &four, sizeof four);
   return true;
 }
 
+// Past the row's cells, `differs` holds kEndMark in eight bytes, which ends stretches of
+// changed cells and of unchanged ones alike.
+constexpr int kDiffBytes = kScreenCols + 8;
+constexpr uint8_t kEndMark = 2;
+
+// Which cells of a row differ (all of them when nothing is known), in one pass that
+// the compiler does many cells at a time; then the end mark.
+void DiffRow(const uint8_t* from, const uint8_t* to, bool known, uint8_t* differs) {
+  for (int c = 0; c < kScreenCols; ++c) {
+    uint16_t a, b;
+    std::memcpy(&a, from + c * 2, sizeof a);
+    std::memcpy(&b, to + c * 2, sizeof b);
+    differs[c] = !known || a != b;
+  }
+  std::memset(differs + kScreenCols, kEndMark, kDiffBytes - kScreenCols);
+}
+
+// The end of the stretch from `c` of cells that are changed or not, eight at a time.
+int StretchEnd(const uint8_t* differs, int c, bool changed) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t all = changed ? 0x0101010101010101u : 0;
+    for (;; c += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, differs + c, sizeof eight);
+      if (eight != all) return c + std::countr_zero(eight ^ all) / 8;
+    }
+  }
+  while (c < kScreenCols && (differs[c] != 0) == changed) ++c;
+  return c;
+}
+
 // About what the cell diff sends to bring one row from `from` to `to`: a move to the
 // first changed cell, short gaps reprinted, colour changes and characters.
 std::size_t RowCost(const uint8_t* from, const uint8_t* to, SgrMemo& sgr) {
+  uint8_t differs[kDiffBytes];
+  DiffRow(from, to, true, differs);
   std::size_t cost = 0;
   int attr = -1, next = -1;  // the column after the last cell sent, -1 none yet
-  for (int c = 0; c < kScreenCols; ++c) {
-    if (SameCell(from + c * 2, to + c * 2)) continue;
+  for (int c = StretchEnd(differs, 0, false); c < kScreenCols; c = StretchEnd(differs, c, false)) {
     if (next < 0) {
       cost += 6;
-    } else if (c > next) {
-      std::size_t gap = 0;
-      for (int g = next; g < c; ++g) gap += Utf8Length(to[g * 2]);
+    } else {
+      std::size_t gap = 0;  // every character takes a byte at least
+      for (int g = next; g < c && gap < 4; ++g) gap += Utf8Length(to[g * 2]);
       cost += gap < 4 ? gap : 4;
     }
-    uint8_t a = to[c * 2 + 1];
-    if (a != attr) cost += sgr.Size(attr, a);
-    attr = a;
-    cost += Utf8Length(to[c * 2]);
-    next = c + 1;
+    int end = StretchEnd(differs, c + 1, true);
+    uint64_t attrs = AttrPattern(attr), x;
+    while (c < end) {
+      if (end - c >= 4 && Plain4(to + c * 2, attrs, x)) {
+        cost += 4;
+        c += 4;
+        continue;
+      }
+      uint8_t a = to[c * 2 + 1];
+      if (a != attr) {
+        cost += sgr.Size(attr, a);
+        attr = a;
+        attrs = AttrPattern(a);
+      }
+      cost += Utf8Length(to[c * 2]);
+      ++c;
+    }
+    next = end;
   }
   return cost;
 }
@@ -531,15 +595,8 @@ void EncodeScreen(ShownScreen& shown, const WantedScreen& wanted, ColorMode mode
     const uint8_t* w = want + row * kRowBytes;
     const uint8_t* s = shown.cells + row * kRowBytes;
     if (valid && std::memcmp(w, s, kRowBytes) == 0) continue;
-    // Which cells differ, for the whole row at once.
-    uint8_t differs[kScreenCols];
-    for (int c = 0; c < kScreenCols; ++c) {
-      uint16_t a, b;
-      std::memcpy(&a, w + c * 2, sizeof a);
-      std::memcpy(&b, s + c * 2, sizeof b);
-      differs[c] = !valid || a != b;
-    }
-    auto changed = [&](int c) { return differs[c] != 0; };
+    uint8_t differs[kDiffBytes];
+    DiffRow(s, w, valid, differs);
     // The cells [from, to) written where the cursor stands (at `from`).
     auto writeCells = [&](int from, int to) {
       uint64_t attrs = AttrPattern(attr);
@@ -576,18 +633,8 @@ void EncodeScreen(ShownScreen& shown, const WantedScreen& wanted, ColorMode mode
       }
       return cost;
     };
-    // The end of the stretch from `c` of cells that are changed or not (eight at a time).
-    auto stretchEnd = [&](int c, bool isChanged) {
-      uint64_t all = isChanged ? 0x0101010101010101u : 0;
-      for (uint64_t eight; c + 8 <= kScreenCols; c += 8) {
-        std::memcpy(&eight, differs + c, sizeof eight);
-        if (eight != all) break;
-      }
-      while (c < kScreenCols && changed(c) == isChanged) ++c;
-      return c;
-    };
     for (int col = 0;;) {
-      col = stretchEnd(col, false);
+      col = StretchEnd(differs, col, false);
       if (col == kScreenCols) break;
       if (curRow != row || curCol != col) {
         bool bridged = false;
@@ -607,7 +654,7 @@ void EncodeScreen(ShownScreen& shown, const WantedScreen& wanted, ColorMode mode
         }
       }
       // The run of changed cells from here.
-      int end = stretchEnd(col + 1, true);
+      int end = StretchEnd(differs, col + 1, true);
       writeCells(col, end);
       col = end;
     }

@@ -288,9 +288,9 @@ constexpr uint64_t kLanes = 0x0001000100010001u;
 
 uint64_t AttrPattern(int attr) { return attr >= 0 ? static_cast<uint64_t>(attr) * (kLanes << 8) : 1; }
 
-// Four cells at once: when they are plain ASCII (0x20-0x7E, which UTF-8 leaves as they
-// are) in the attribute of `attrs`, their characters are stored at p. Most of a screen
-// is spaces and text in a few colours.
+// Four cells at once (most of a screen is spaces and text in a few colours): whether
+// they are plain ASCII (0x20-0x7E, which UTF-8 leaves as they are) in the attribute of
+// `attrs`; `x` is the cells as loaded.
 bool Plain4(const uint8_t* cells, uint64_t attrs, uint64_t& x) {
   if constexpr (std::endian::native != std::endian::little) return false;  // cell by cell
   std::memcpy(&x, cells, sizeof x);
@@ -301,6 +301,7 @@ bool Plain4(const uint8_t* cells, uint64_t attrs, uint64_t& x) {
   return (atLeastSpace & ~pastTilde & 0x8000 * kLanes) == 0x8000 * kLanes;
 }
 
+// If so, their characters stored at p.
 bool PutPlain4(char* p, const uint8_t* cells, uint64_t attrs) {
   uint64_t x;
   if (!Plain4(cells, attrs, x)) return false;

@@ -36,19 +36,6 @@ constexpr char16_t kHigh[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// The UTF-8 bytes of every code, built once: the screen encoder appends them per cell.
-struct Utf8Table {
-  std::array<std::array<char, 4>, 256> bytes{};  // [0] = length
-  Utf8Table() {
-    for (int c = 0; c < 256; ++c) {
-      std::string s;
-      AppendUtf8(Cp437ToUnicode(static_cast<uint8_t>(c)), s);
-      bytes[c][0] = static_cast<char>(s.size());
-      std::copy(s.begin(), s.end(), bytes[c].begin() + 1);
-    }
-  }
-};
-
 // Unicode -> code page 437 for 0x80-0xFF, sorted by Unicode.
 struct ReverseTable {
   std::array<std::pair<char32_t, uint8_t>, 128> entries{};
@@ -58,14 +45,40 @@ struct ReverseTable {
   }
 };
 
-}  // namespace
-
-char32_t Cp437ToUnicode(uint8_t code) {
+constexpr char32_t UnicodeOf(uint8_t code) {
   if (code < 0x20) return kLow[code];
   if (code < 0x7F) return code;
   if (code == 0x7F) return 0x2302;
   return kHigh[code - 0x80];
 }
+
+}  // namespace
+
+// Built by the compiler: the screen encoder looks up a character per cell, from the
+// first screen on.
+constexpr std::array<Cp437Utf8, 256> kCp437Utf8 = [] {
+  std::array<Cp437Utf8, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    char32_t ch = UnicodeOf(static_cast<uint8_t>(c));
+    Cp437Utf8& e = t[c];
+    if (ch < 0x80) {
+      e.bytes[0] = static_cast<char>(ch);
+      e.length = 1;
+    } else if (ch < 0x800) {
+      e.bytes[0] = static_cast<char>(0xC0 | (ch >> 6));
+      e.bytes[1] = static_cast<char>(0x80 | (ch & 0x3F));
+      e.length = 2;
+    } else {
+      e.bytes[0] = static_cast<char>(0xE0 | (ch >> 12));
+      e.bytes[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+      e.bytes[2] = static_cast<char>(0x80 | (ch & 0x3F));
+      e.length = 3;
+    }
+  }
+  return t;
+}();
+
+char32_t Cp437ToUnicode(uint8_t code) { return UnicodeOf(code); }
 
 void AppendUtf8(char32_t ch, std::string& out) {
   if (ch < 0x80) {
@@ -86,12 +99,8 @@ void AppendUtf8(char32_t ch, std::string& out) {
 }
 
 void AppendCp437AsUtf8(uint8_t code, std::string& out) {
-  static const Utf8Table table;
-  const auto& e = table.bytes[code];
-  if (e[0] == 1)
-    out.push_back(static_cast<char>(e[1]));  // most cells of a screen: ASCII
-  else
-    out.append(e.data() + 1, static_cast<std::size_t>(e[0]));
+  const Cp437Utf8& e = kCp437Utf8[code];
+  out.append(e.bytes, e.length);
 }
 
 int UnicodeToCp437(char32_t ch) {

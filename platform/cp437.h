@@ -1,6 +1,7 @@
 // Code page 437, the PC's character set, and Unicode.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,14 @@ char32_t Cp437ToUnicode(uint8_t code);
 
 // The same character in UTF-8 (1 to 3 bytes), appended to `out`.
 void AppendCp437AsUtf8(uint8_t code, std::string& out);
+
+// The UTF-8 of every code as four bytes that can be copied at once: the character's
+// bytes, then their count.
+struct Cp437Utf8 {
+  char bytes[3];
+  uint8_t length;
+};
+extern const std::array<Cp437Utf8, 256> kCp437Utf8;
 
 // The code page 437 byte of a typed Unicode character, or -1 when the code page has
 // none. Typed characters never become control codes: the glyphs of 0x01-0x1F and 0x7F

@@ -1,6 +1,7 @@
 #include "grading/class_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -19,22 +20,25 @@ constexpr uint8_t kTab = 9;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kReturn = 13;
 
-std::string Cut(std::string text, std::size_t max) {
-  if (text.size() > max) text.resize(max);
-  return text;
-}
-
 std::string Trim(const std::string& text) { return console::TrimChars(text, console::TrimSet()); }
 
 // Whether the field holds either character (a plain loop: find_first_of would search
 // the set once for every character of the field).
-bool HoldsEither(const std::string& field, char a, char b) {
+bool HoldsEither(std::string_view field, char a, char b) {
   for (char c : field)
     if (c == a || c == b) return true;
   return false;
 }
 
-bool HasEndMark(const std::string& field) { return field.find("***") != std::string::npos; }
+bool HasEndMark(std::string_view field) { return field.find("***") != std::string_view::npos; }
+
+// A field as it is read, kept where it was read: the reading pass takes its parts
+// from here, so a field becomes a string only where one is stored.
+struct FieldText {
+  char Data[kMaxFieldLength];
+  std::size_t Size = 0;
+  std::string_view View() const { return {Data, Size}; }
+};
 
 [[noreturn]] void CantDigest(const ReadBuffer& rb) {
   console::FatalError("Can't digest " + rb.FileName, rb.Rules.MemoryLine2);
@@ -78,16 +82,33 @@ void ResetState(ReadBuffer& rb) {
 
 uint8_t Current(const ReadBuffer& rb) { return rb.Block[rb.Pos]; }
 
-// A character that a field takes as it stands: no separator, quote, remark or line end.
-inline bool IsPlain(uint8_t c) {
-  return c != '@' && c != '"' && c != ',' && c != '/' && c != ';' && c != '\\' && c != kTab &&
-         c != kLineFeed && c != kReturn;
+// What a character is to the field reader. kPlain: a field takes it as it stands (no
+// separator, quote, remark or line end); kSkipped is a blank, which a field takes but
+// which is skipped before one, as separators and line ends are.
+enum CharRole : uint8_t { kPlain, kSkipped, kSeparator, kQuote, kRemark, kLineFeedRole, kReturnRole };
+
+constexpr std::array<uint8_t, 256> kRoles = [] {
+  std::array<uint8_t, 256> r{};
+  r[' '] = kSkipped;
+  for (uint8_t c : {uint8_t(','), uint8_t('/'), uint8_t(';'), uint8_t('\\'), kTab}) r[c] = kSeparator;
+  r['"'] = kQuote;
+  r['@'] = kRemark;
+  r[kLineFeed] = kLineFeedRole;
+  r[kReturn] = kReturnRole;
+  return r;
+}();
+
+inline bool IsPlain(uint8_t c) { return kRoles[c] <= kSkipped; }
+// Skipped before a field: blanks, separators and line ends.
+inline bool IsSkipped(uint8_t c) {
+  uint8_t r = kRoles[c];
+  return r == kSkipped || r == kSeparator || r == kLineFeedRole || r == kReturnRole;
 }
 
 // Beyond 80 characters nothing more is stored.
-inline void Append(ReadBuffer& rb, std::string& field, uint8_t c) {
-  if (field.size() < kMaxFieldLength)
-    field += static_cast<char>(c);
+inline void Append(ReadBuffer& rb, FieldText& field, uint8_t c) {
+  if (field.Size < kMaxFieldLength)
+    field.Data[field.Size++] = static_cast<char>(c);
   else
     rb.TextCut = true;
 }
@@ -234,67 +255,68 @@ bool Refill(ReadBuffer& rb) {
 
 bool AtEndOfData(const ReadBuffer& rb) { return rb.Exhausted && rb.Pos == rb.Last; }
 
-std::string ReadToken(ReadBuffer& rb) {
+namespace {
+
+// The next field into `field` (ReadToken's work without making a string).
+void ReadField(ReadBuffer& rb, FieldText& field) {
   rb.LineEnd = false;
   rb.EndedAtLineFeed = false;
   rb.TextCut = false;
-  std::string field;
+  field.Size = 0;
   bool quoted = false;
+  // Separators are skipped where they stand in the block; the block's last byte goes
+  // the slow way, since moving past it reads the next block.
   for (;;) {
-    uint8_t c = Current(rb);
-    if (AtEndOfData(rb)) break;
-    if (c == ' ' || c == kLineFeed || c == kReturn || c == ',' || c == '/' || c == ';' ||
-        c == '\\' || c == kTab)
-      Advance(rb);
-    else
-      break;
+    const uint8_t* block = rb.Block;
+    std::size_t pos = rb.Pos;
+    while (pos < rb.Last && IsSkipped(block[pos])) ++pos;
+    rb.Pos = pos;
+    if (pos < rb.Last || AtEndOfData(rb) || !IsSkipped(block[pos])) break;
+    Advance(rb);
   }
   rb.TokenStart = DataOffset(rb);
   bool done = false;
   while (!done && !AtEndOfData(rb)) {
     uint8_t c = Current(rb);
-    switch (c) {
-      case '@':
+    switch (kRoles[c]) {
+      case kRemark:
         SkipToLineFeed(rb);
-        if (!field.empty())
+        if (field.Size != 0)
           done = true;
         else
           rb.LineEnd = true;
         break;
-      case '"':
+      case kQuote:
         if (quoted) done = true;
         quoted = !quoted;
         break;
-      case ',':
-      case '/':
-      case ';':
-      case '\\':
-      case kTab:  // a tab separates as a comma does (a spreadsheet's export)
+      case kSeparator:  // a tab separates as a comma does (a spreadsheet's export)
         if (!quoted) {
           done = true;
           break;
         }
         Append(rb, field, c);
         break;
-      case kLineFeed:
+      case kLineFeedRole:
         rb.EndedAtLineFeed = true;
         [[fallthrough]];
-      case kReturn:
+      case kReturnRole:
         rb.LineEnd = true;
         done = true;
         break;
       default: {
-        // A run of plain characters before the block's last byte is taken at once;
-        // the last byte goes the slow way, since moving past it reads the next block.
+        // A run of plain characters before the block's last byte is taken at once.
+        const uint8_t* block = rb.Block;
         std::size_t end = rb.Pos;
-        while (end < rb.Last && IsPlain(rb.Block[end])) ++end;
+        while (end < rb.Last && IsPlain(block[end])) ++end;
         if (end == rb.Pos) {
           Append(rb, field, c);
           break;
         }
         std::size_t run = end - rb.Pos;
-        std::size_t take = std::min(run, kMaxFieldLength - std::min(field.size(), kMaxFieldLength));
-        field.append(reinterpret_cast<const char*>(rb.Block + rb.Pos), take);
+        std::size_t take = std::min(run, kMaxFieldLength - field.Size);
+        std::memcpy(field.Data + field.Size, block + rb.Pos, take);
+        field.Size += take;
         if (take < run) rb.TextCut = true;
         rb.Pos = end;
         continue;
@@ -303,7 +325,14 @@ std::string ReadToken(ReadBuffer& rb) {
     if (!AtEndOfData(rb)) Advance(rb);
   }
   rb.MoreData = !AtEndOfData(rb);
-  return field;
+}
+
+}  // namespace
+
+std::string ReadToken(ReadBuffer& rb) {
+  FieldText field;
+  ReadField(rb, field);
+  return std::string(field.View());
 }
 
 std::string ReadLine(ReadBuffer& rb) {
@@ -347,7 +376,7 @@ namespace {
 
 // The number a score field spells once "!" and "+" are removed; false (and 0) when it
 // spells none.
-bool SpellsNumber(const std::string& field, double& value) {
+bool SpellsNumber(std::string_view field, double& value) {
   value = 0;
   // Most fields hold no marks: they are read where they stand.
   std::string marksGone;
@@ -386,14 +415,75 @@ bool SpellsNumber(const std::string& field, double& value) {
     value = console::DecimalValue(t.substr(start));
     return true;
   }
-  // The text ends where the field's string does, so strtod stops at its end. A value
-  // beyond the range of a double (ERANGE) is no score.
+  // strtod reads a copy, which ends where the field does (the field itself may stand
+  // in the middle of other text). A value beyond the range of a double (ERANGE) is no
+  // score.
+  const std::string number(t.substr(start));
   char* end = nullptr;
   errno = 0;
-  v = std::strtod(t.data() + start, &end);
-  if (errno == ERANGE || end != t.data() + t.size() || !std::isfinite(v)) return false;
+  v = std::strtod(number.c_str(), &end);
+  if (errno == ERANGE || end != number.c_str() + number.size() || !std::isfinite(v)) return false;
   value = v;
   return true;
+}
+
+// A number of plain digits: a minus first or not, digits with at most one point.
+struct PlainNumber {
+  uint64_t Digits = 0;  // the digits without the point (meaningless past 19 of them)
+  int Count = 0;        // of digits
+  int Decimals = -1;    // digits after the point; -1: no point
+  bool Fraction = false;  // a decimal that is not 0
+  bool Negative = false;
+};
+
+// Takes a plain number from the start of the text; the count of characters taken.
+inline std::size_t ScanPlainNumber(const char* p, std::size_t n, PlainNumber& num) {
+  std::size_t i = 0;
+  if (n > 0 && p[0] == '-') {
+    num.Negative = true;
+    i = 1;
+  }
+  for (; i < n; ++i) {
+    unsigned d = static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0';
+    if (d <= 9) {
+      num.Digits = num.Digits * 10 + d;
+      ++num.Count;
+      if (num.Decimals >= 0) {
+        ++num.Decimals;
+        num.Fraction = num.Fraction || d != 0;
+      }
+    } else if (p[i] == '.' && num.Decimals < 0) {
+      num.Decimals = 0;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+// The value of a plain number (its text: `text`) of at most 15 digits, as
+// DecimalValue gives it, and whether it is fractional; false for a number of no
+// digits or of more than 15. Such a value is exact when it has no decimals; with
+// decimals, its digits (under 10^15) keep it further from a whole number than its
+// rounding can move it, so it is whole exactly when its decimals are all 0.
+inline bool PlainValue(const PlainNumber& num, std::string_view text, double& value,
+                       bool& fractional) {
+  if (num.Count == 0 || num.Count > 15) return false;
+  if (num.Decimals > 0) {
+    value = console::DecimalValue(text);
+  } else {
+    double v = static_cast<double>(num.Digits);
+    value = num.Negative ? -v : v;
+  }
+  fractional = num.Fraction;
+  return true;
+}
+
+// A score field that is a plain number of at most 15 digits, and nothing else.
+bool PlainScore(std::string_view t, double& value, bool& fractional) {
+  PlainNumber num;
+  return ScanPlainNumber(t.data(), t.size(), num) == t.size() &&
+         PlainValue(num, t, value, fractional);
 }
 
 }  // namespace
@@ -408,6 +498,56 @@ double ScoreValue(const std::string& field, bool& numeric) {
   SpellsNumber(field, value);
   return value;
 }
+
+double ScoreOf(std::string_view field, bool& numeric, bool& fractional) {
+  double value;
+  if (PlainScore(field, value, fractional)) {
+    numeric = true;
+    return value;
+  }
+  if (HoldsEither(field, 'X', 'x')) {
+    numeric = fractional = false;
+    return MissingMark;
+  }
+  numeric = true;
+  SpellsNumber(field, value);
+  fractional = value != std::trunc(value);
+  return value;
+}
+
+namespace {
+
+// A score field read and worked out in one go, as ReadField and ScoreOf would: taken
+// when it is a number of plain digits (PlainScore's), blanks after it or not, and
+// then a separator or line end, all before the block's last byte (so no block is
+// read). False, with nothing moved, for any other field.
+bool ReadPlainScore(ReadBuffer& rb, std::string_view& trimmed, double& value, bool& fractional) {
+  const uint8_t* block = rb.Block;
+  const std::size_t last = rb.Last;
+  std::size_t pos = rb.Pos;
+  while (pos < last && IsSkipped(block[pos])) ++pos;
+  const std::size_t start = pos;
+  const char* text = reinterpret_cast<const char*>(block + start);
+  PlainNumber num;
+  pos += ScanPlainNumber(text, last - pos, num);
+  const std::size_t end = pos;
+  while (pos < last && block[pos] == ' ') ++pos;
+  if (pos >= last || pos - start > kMaxFieldLength) return false;
+  const uint8_t role = kRoles[block[pos]];
+  if (role != kSeparator && role != kLineFeedRole && role != kReturnRole) return false;
+  std::string_view number(text, end - start);
+  if (!PlainValue(num, number, value, fractional)) return false;
+  trimmed = number;
+  rb.TextCut = false;
+  rb.LineEnd = role != kSeparator;
+  rb.EndedAtLineFeed = role == kLineFeedRole;
+  rb.TokenStart = rb.BlockStart + start;
+  rb.Pos = pos + 1;  // past the separator or line end, which stands before the last byte
+  rb.MoreData = !AtEndOfData(rb);
+  return true;
+}
+
+}  // namespace
 
 bool IsScoreText(const std::string& field) {
   double value;
@@ -476,17 +616,26 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
   for (auto& s : cls.Students) s = StudentRecord{};
   if (rb.HasTitleLine) ReadLine(rb);
 
+  // Each field is read into one place and trimmed where it stands; the checker's
+  // events get it as a string.
+  const console::CharSet& trimSet = console::TrimSet();
+  FieldText raw;
   auto field = [&](FieldKind kind) {
-    std::string raw = ReadToken(rb);
-    if (rules.EndMarkInAnyField && HasEndMark(raw)) rb.CommentsFollow = true;
-    std::string trimmed = Trim(raw);
-    if (events) events->Field(kind, trimmed);
+    ReadField(rb, raw);
+    if (rules.EndMarkInAnyField && HasEndMark(raw.View())) rb.CommentsFollow = true;
+    std::string_view trimmed = console::TrimView(raw.View(), trimSet);
+    if (events) events->Field(kind, std::string(trimmed));
     return trimmed;
+  };
+  // The first `width` characters, blanks added up to it.
+  auto pad = [](std::string& to, std::string_view text, std::size_t width) {
+    to.assign(text.substr(0, width));
+    to.resize(width, ' ');
   };
 
   while (!rb.CommentsFollow && !AtEndOfData(rb)) {
-    std::string raw = ReadToken(rb);
-    if (HasEndMark(raw)) {
+    ReadField(rb, raw);
+    if (HasEndMark(raw.View())) {
       rb.CommentsFollow = true;
       break;
     }
@@ -497,30 +646,35 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
                           "Too many.");
     bool store = count <= kMaxStudents;
     StudentRecord rec;
-    std::string last = Trim(raw);
+    std::string_view last = console::TrimView(raw.View(), trimSet);
     if (events) {
       events->StudentBegins(count);
-      events->Field(FieldKind::LastName, last);
+      events->Field(FieldKind::LastName, std::string(last));
     }
-    rec.LastName = Cut(last, 13);
-    rec.FirstName = Cut(field(FieldKind::FirstName), 13);
-    rec.Class = console::PadRight(field(FieldKind::Class), 2);
-    rec.Major = console::PadRight(field(FieldKind::Major), 4);
-    if (cls.HasGradeColumn) rec.Grade = console::PadRight(field(FieldKind::Grade), 2);
+    rec.LastName.assign(last.substr(0, 13));
+    rec.FirstName.assign(field(FieldKind::FirstName).substr(0, 13));
+    pad(rec.Class, field(FieldKind::Class), 2);
+    pad(rec.Major, field(FieldKind::Major), 4);
+    if (cls.HasGradeColumn) pad(rec.Grade, field(FieldKind::Grade), 2);
     if (cls.HasLWColumn) {
       // The code is the field's second character; a field of one character (or none)
       // has no code, which shows as a blank.
-      std::string lw = field(FieldKind::LWCode);
+      std::string_view lw = field(FieldKind::LWCode);
       rec.LWCode = lw.size() >= 2 ? lw[1] : ' ';
     }
     for (int t = 1; t <= cls.TestCount; ++t) {
-      bool numeric;
-      double value = ScoreValue(field(FieldKind::Score), numeric);
+      bool numeric = true, fractional;
+      double value;
+      std::string_view score;
+      if (ReadPlainScore(rb, score, value, fractional)) {
+        if (events) events->Field(FieldKind::Score, std::string(score));
+      } else {
+        value = ScoreOf(field(FieldKind::Score), numeric, fractional);
+      }
       if (store) cls.RawTable[t].Values[count] = value;
-      if (numeric && !cls.FractionalScores && value != std::trunc(value))
-        cls.FractionalScores = true;
+      if (fractional) cls.FractionalScores = true;
     }
-    if (store) cls.Students[static_cast<std::size_t>(count)] = rec;
+    if (store) cls.Students[static_cast<std::size_t>(count)] = std::move(rec);
     if (events) events->StudentEnds(count);
   }
   cls.BigClass = cls.TestCount * cls.StudentCount > 100;
@@ -553,9 +707,10 @@ void CommentsPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
       }
       ++cls.CommentCount;
       std::size_t start = line.find_first_not_of("\n\r");
-      line = start == std::string::npos ? std::string() : line.substr(start);
-      cls.Comments[static_cast<std::size_t>(cls.CommentCount)] = line;
-      if (events) events->CommentLine(cls.CommentCount, line);
+      line.erase(0, start == std::string::npos ? line.size() : start);
+      std::string& stored = cls.Comments[static_cast<std::size_t>(cls.CommentCount)];
+      stored = std::move(line);
+      if (events) events->CommentLine(cls.CommentCount, stored);
     }
     if (mark) break;
   }

@@ -99,11 +99,17 @@ constexpr std::array<uint8_t, 256> kRoles = [] {
 }();
 
 inline bool IsPlain(uint8_t c) { return kRoles[c] <= kSkipped; }
+
 // Skipped before a field: blanks, separators and line ends.
-inline bool IsSkipped(uint8_t c) {
-  uint8_t r = kRoles[c];
-  return r == kSkipped || r == kSeparator || r == kLineFeedRole || r == kReturnRole;
-}
+constexpr std::array<bool, 256> kSkippedChars = [] {
+  std::array<bool, 256> s{};
+  for (int c = 0; c < 256; ++c) {
+    uint8_t r = kRoles[static_cast<std::size_t>(c)];
+    s[static_cast<std::size_t>(c)] = r == kSkipped || r == kSeparator || r == kLineFeedRole || r == kReturnRole;
+  }
+  return s;
+}();
+inline bool IsSkipped(uint8_t c) { return kSkippedChars[c]; }
 
 // Beyond 80 characters nothing more is stored.
 inline void Append(ReadBuffer& rb, FieldText& field, uint8_t c) {
@@ -436,6 +442,8 @@ struct PlainNumber {
   bool Negative = false;
 };
 
+inline bool IsDigit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0' <= 9; }
+
 // Takes a plain number from the start of the text; the count of characters taken.
 inline std::size_t ScanPlainNumber(const char* p, std::size_t n, PlainNumber& num) {
   std::size_t i = 0;
@@ -443,21 +451,24 @@ inline std::size_t ScanPlainNumber(const char* p, std::size_t n, PlainNumber& nu
     num.Negative = true;
     i = 1;
   }
-  for (; i < n; ++i) {
-    unsigned d = static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0';
-    if (d <= 9) {
-      num.Digits = num.Digits * 10 + d;
-      ++num.Count;
-      if (num.Decimals >= 0) {
-        ++num.Decimals;
-        num.Fraction = num.Fraction || d != 0;
-      }
-    } else if (p[i] == '.' && num.Decimals < 0) {
-      num.Decimals = 0;
-    } else {
-      break;
+  uint64_t digits = 0;
+  std::size_t from = i;
+  for (; i < n && IsDigit(p[i]); ++i) digits = digits * 10 + static_cast<unsigned char>(p[i] - '0');
+  int count = static_cast<int>(i - from);
+  if (i < n && p[i] == '.') {
+    from = ++i;
+    unsigned nonZero = 0;
+    for (; i < n && IsDigit(p[i]); ++i) {
+      unsigned d = static_cast<unsigned char>(p[i] - '0');
+      digits = digits * 10 + d;
+      nonZero |= d;
     }
+    num.Decimals = static_cast<int>(i - from);
+    num.Fraction = nonZero != 0;
+    count += num.Decimals;
   }
+  num.Digits = digits;
+  num.Count = count;
   return i;
 }
 

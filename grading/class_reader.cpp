@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -263,8 +264,52 @@ bool AtEndOfData(const ReadBuffer& rb) { return rb.Exhausted && rb.Pos == rb.Las
 
 namespace {
 
+// The usual field, read in one go as ReadField would read it: plain characters, or a
+// quote, characters that end no quoted field and the closing quote; then (unquoted) a
+// separator or line end, all of at most 80 characters and before the block's last
+// byte. False, with nothing moved, for any other.
+inline bool ReadPlainField(ReadBuffer& rb, FieldText& field) {
+  const uint8_t* block = rb.Block;
+  const std::size_t last = rb.Last;
+  std::size_t pos = rb.Pos;
+  while (pos < last && IsSkipped(block[pos])) ++pos;
+  const std::size_t start = pos;
+  bool lineEnd = false, lineFeed = false;
+  std::size_t from = pos, end;
+  if (pos < last && block[pos] == '"') {
+    from = ++pos;
+    while (pos < last && kRoles[block[pos]] != kQuote && kRoles[block[pos]] != kRemark &&
+           kRoles[block[pos]] != kLineFeedRole && kRoles[block[pos]] != kReturnRole)
+      ++pos;
+    if (pos >= last || block[pos] != '"') return false;
+    end = pos;
+  } else {
+    while (pos < last && IsPlain(block[pos])) ++pos;
+    if (pos >= last || pos == from) return false;
+    const uint8_t role = kRoles[block[pos]];
+    if (role == kLineFeedRole || role == kReturnRole) {
+      lineEnd = true;
+      lineFeed = role == kLineFeedRole;
+    } else if (role != kSeparator) {
+      return false;
+    }
+    end = pos;
+  }
+  if (end - from > kMaxFieldLength) return false;
+  std::memcpy(field.Data, block + from, end - from);
+  field.Size = end - from;
+  rb.TextCut = false;
+  rb.LineEnd = lineEnd;
+  rb.EndedAtLineFeed = lineFeed;
+  rb.TokenStart = rb.BlockStart + start;
+  rb.Pos = pos + 1;  // past the closing quote, separator or line end
+  rb.MoreData = !AtEndOfData(rb);
+  return true;
+}
+
 // The next field into `field` (ReadToken's work without making a string).
 void ReadField(ReadBuffer& rb, FieldText& field) {
+  if (ReadPlainField(rb, field)) return;
   rb.LineEnd = false;
   rb.EndedAtLineFeed = false;
   rb.TextCut = false;
@@ -341,8 +386,11 @@ std::string ReadToken(ReadBuffer& rb) {
   return std::string(field.View());
 }
 
-std::string ReadLine(ReadBuffer& rb) {
-  std::string line;
+namespace {
+
+// ReadLine's work into `line`, whose room is kept for the next line.
+void ReadLineInto(ReadBuffer& rb, std::string& line) {
+  line.clear();
   bool remark = false;
   rb.TextCut = false;
   for (;;) {
@@ -374,7 +422,14 @@ std::string ReadLine(ReadBuffer& rb) {
   }
   while (!line.empty() && line.back() == kReturn) line.pop_back();
   rb.MoreData = !AtEndOfData(rb);
-  if (line.empty() && remark) return "@";
+  if (line.empty() && remark) line = "@";
+}
+
+}  // namespace
+
+std::string ReadLine(ReadBuffer& rb) {
+  std::string line;
+  ReadLineInto(rb, line);
   return line;
 }
 
@@ -528,34 +583,94 @@ double ScoreOf(std::string_view field, bool& numeric, bool& fractional) {
 
 namespace {
 
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+
+// The high bit of each byte of x that is not c.
+inline uint64_t BytesOtherThan(uint64_t x, uint8_t c) {
+  const uint64_t d = x ^ (0x0101010101010101ull * c);
+  return (((d & kLowBits) + kLowBits) | d) & kHighBits;
+}
+
+// The usual score, found and worked out eight bytes at a time: commas and blanks, then
+// one to seven digits, all within the eight bytes at p, and a byte after the digits
+// that is left to the caller (p[start + length], still within the eight). False for
+// any other bytes.
+inline bool DigitsInWord(const uint8_t* p, std::size_t& start, std::size_t& length,
+                         uint64_t& digits) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  const uint64_t t = word ^ 0x3030303030303030ull;  // digits become 0-9
+  // The high bit of each byte that is no digit (10 and up, or 0x80 and up).
+  const uint64_t other = (((t & kLowBits) + 0x7676767676767676ull) | t) & kHighBits;
+  const uint64_t kept = BytesOtherThan(word, ',') & BytesOtherThan(word, ' ');
+  if (kept == 0) return false;
+  const int s = std::countr_zero(kept) >> 3;
+  const uint64_t after = other >> (8 * s);
+  if (after == 0) return false;  // digits up to the word's end
+  const int n = std::countr_zero(after) >> 3;
+  if (n == 0) return false;      // no digit where the field begins
+  // The digits at the top with zeros below them, then pairs, fours and eights.
+  uint64_t v = (t >> (8 * s)) << (8 * (8 - n));
+  v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+  start = static_cast<std::size_t>(s);
+  length = static_cast<std::size_t>(n);
+  digits = v;
+  return true;
+}
+
+inline bool IsFieldEnd(uint8_t role) {
+  return role == kSeparator || role == kLineFeedRole || role == kReturnRole;
+}
+
+// What ReadField leaves after a field that begins at `start` and that the separator
+// or line end at `end` (of the given role, before the block's last byte) ends.
+inline bool EndPlainScore(ReadBuffer& rb, std::size_t start, std::size_t end, uint8_t role) {
+  rb.TextCut = false;
+  rb.LineEnd = role != kSeparator;
+  rb.EndedAtLineFeed = role == kLineFeedRole;
+  rb.TokenStart = rb.BlockStart + start;
+  rb.Pos = end + 1;  // past the separator or line end
+  rb.MoreData = !AtEndOfData(rb);
+  return true;
+}
+
 // A score field read and worked out in one go, as ReadField and ScoreOf would: taken
 // when it is a number of plain digits (PlainScore's), blanks after it or not, and
 // then a separator or line end, all before the block's last byte (so no block is
 // read). False, with nothing moved, for any other field.
 bool ReadPlainScore(ReadBuffer& rb, std::string_view& trimmed, double& value, bool& fractional) {
+  PlainNumber num;
   const uint8_t* block = rb.Block;
   const std::size_t last = rb.Last;
   std::size_t pos = rb.Pos;
+  uint8_t role;
+  if (std::size_t s, n; last - pos >= 8 && DigitsInWord(block + pos, s, n, num.Digits) &&
+                        IsFieldEnd(role = kRoles[block[pos + s + n]])) {
+    // A whole number of at most 7 digits, which a separator or line end follows: exact,
+    // and not fractional.
+    value = static_cast<double>(num.Digits);
+    fractional = false;
+    trimmed = std::string_view(reinterpret_cast<const char*>(block + pos + s), n);
+    return EndPlainScore(rb, pos + s, pos + s + n, role);
+  }
   while (pos < last && IsSkipped(block[pos])) ++pos;
   const std::size_t start = pos;
   const char* text = reinterpret_cast<const char*>(block + start);
-  PlainNumber num;
+  num = PlainNumber{};
   pos += ScanPlainNumber(text, last - pos, num);
   const std::size_t end = pos;
   while (pos < last && block[pos] == ' ') ++pos;
   if (pos >= last || pos - start > kMaxFieldLength) return false;
-  const uint8_t role = kRoles[block[pos]];
-  if (role != kSeparator && role != kLineFeedRole && role != kReturnRole) return false;
+  role = kRoles[block[pos]];
+  if (!IsFieldEnd(role)) return false;
   std::string_view number(text, end - start);
   if (!PlainValue(num, number, value, fractional)) return false;
   trimmed = number;
-  rb.TextCut = false;
-  rb.LineEnd = role != kSeparator;
-  rb.EndedAtLineFeed = role == kLineFeedRole;
-  rb.TokenStart = rb.BlockStart + start;
-  rb.Pos = pos + 1;  // past the separator or line end, which stands before the last byte
-  rb.MoreData = !AtEndOfData(rb);
-  return true;
+  return EndPlainScore(rb, start, pos, role);
 }
 
 }  // namespace
@@ -638,10 +753,11 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
     if (events) events->Field(kind, std::string(trimmed));
     return trimmed;
   };
-  // The first `width` characters, blanks added up to it.
+  // The first `width` (at most 4) characters, blanks added up to it.
   auto pad = [](std::string& to, std::string_view text, std::size_t width) {
-    to.assign(text.substr(0, width));
-    to.resize(width, ' ');
+    char padded[4] = {' ', ' ', ' ', ' '};
+    std::memcpy(padded, text.data(), std::min(text.size(), width));
+    to.assign(padded, width);
   };
 
   while (!rb.CommentsFollow && !AtEndOfData(rb)) {
@@ -656,7 +772,10 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
       console::FatalError("More than " + std::to_string(rules.StudentLimit) + " students.",
                           "Too many.");
     bool store = count <= kMaxStudents;
-    StudentRecord rec;
+    // A stored student is read into its place (emptied above), one past the limit into
+    // a record of its own.
+    StudentRecord unstored;
+    StudentRecord& rec = store ? cls.Students[static_cast<std::size_t>(count)] : unstored;
     std::string_view last = console::TrimView(raw.View(), trimSet);
     if (events) {
       events->StudentBegins(count);
@@ -685,7 +804,6 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
       if (store) cls.RawTable[t].Values[count] = value;
       if (fractional) cls.FractionalScores = true;
     }
-    if (store) cls.Students[static_cast<std::size_t>(count)] = std::move(rec);
     if (events) events->StudentEnds(count);
   }
   cls.BigClass = cls.TestCount * cls.StudentCount > 100;
@@ -698,15 +816,16 @@ void CommentsPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
   // The rest of the line that holds "***" is the first line read; when that field
   // ended at the line feed, the rest is an empty line.
   bool restIsEmpty = rb.EndedAtLineFeed;
+  std::string line;
   for (;;) {
     if (events) events->BeforeCommentLine();
-    std::string line;
+    line.clear();
     uint64_t lineStart = DataOffset(rb);
     if (restIsEmpty) {
       restIsEmpty = false;
     } else {
       if (AtEndOfData(rb)) break;
-      line = ReadLine(rb);
+      ReadLineInto(rb, line);
     }
     bool mark = HasEndMark(line);
     if (line != "@" && !mark) {
@@ -718,9 +837,11 @@ void CommentsPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
       }
       ++cls.CommentCount;
       std::size_t start = line.find_first_not_of("\n\r");
-      line.erase(0, start == std::string::npos ? line.size() : start);
       std::string& stored = cls.Comments[static_cast<std::size_t>(cls.CommentCount)];
-      stored = std::move(line);
+      if (start == std::string::npos)
+        stored.clear();
+      else
+        stored.assign(line, start);
       if (events) events->CommentLine(cls.CommentCount, stored);
     }
     if (mark) break;

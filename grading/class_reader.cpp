@@ -33,6 +33,20 @@ bool HoldsEither(std::string_view field, char a, char b) {
 
 bool HasEndMark(std::string_view field) { return field.find("***") != std::string_view::npos; }
 
+// Trim's work on a field read (at most 80 characters) where it stands, with the
+// trimmed characters looked up in a table made once from console::TrimSet().
+std::string_view TrimField(std::string_view field) {
+  static const std::array<bool, 256> kTrimmed = [] {
+    std::array<bool, 256> t{};
+    for (std::size_t c = 0; c < 256; ++c) t[c] = console::TrimSet()[c];
+    return t;
+  }();
+  std::size_t b = 0, e = field.size();
+  while (b < e && kTrimmed[static_cast<unsigned char>(field[b])]) ++b;
+  while (e > b && kTrimmed[static_cast<unsigned char>(field[e - 1])]) --e;
+  return field.substr(b, e - b);
+}
+
 // A field as it is read, kept where it was read: the reading pass takes its parts
 // from here, so a field becomes a string only where one is stored.
 struct FieldText {
@@ -111,6 +125,16 @@ constexpr std::array<bool, 256> kSkippedChars = [] {
   return s;
 }();
 inline bool IsSkipped(uint8_t c) { return kSkippedChars[c]; }
+
+// What ends the text of a quoted field: the closing quote, a remark or a line end.
+constexpr std::array<bool, 256> kEndsQuotedText = [] {
+  std::array<bool, 256> s{};
+  for (int c = 0; c < 256; ++c) {
+    uint8_t r = kRoles[static_cast<std::size_t>(c)];
+    s[static_cast<std::size_t>(c)] = r == kQuote || r == kRemark || r == kLineFeedRole || r == kReturnRole;
+  }
+  return s;
+}();
 
 // Beyond 80 characters nothing more is stored.
 inline void Append(ReadBuffer& rb, FieldText& field, uint8_t c) {
@@ -278,9 +302,7 @@ inline bool ReadPlainField(ReadBuffer& rb, FieldText& field) {
   std::size_t from = pos, end;
   if (pos < last && block[pos] == '"') {
     from = ++pos;
-    while (pos < last && kRoles[block[pos]] != kQuote && kRoles[block[pos]] != kRemark &&
-           kRoles[block[pos]] != kLineFeedRole && kRoles[block[pos]] != kReturnRole)
-      ++pos;
+    while (pos < last && !kEndsQuotedText[block[pos]]) ++pos;
     if (pos >= last || block[pos] != '"') return false;
     end = pos;
   } else {
@@ -607,9 +629,10 @@ inline bool DigitsInWord(const uint8_t* p, std::size_t& start, std::size_t& leng
   const uint64_t kept = BytesOtherThan(word, ',') & BytesOtherThan(word, ' ');
   if (kept == 0) return false;
   const int s = std::countr_zero(kept) >> 3;
-  const uint64_t after = other >> (8 * s);
+  // The first byte from s on that is no digit.
+  const uint64_t after = other & ~((kept & (0 - kept)) - 1);
   if (after == 0) return false;  // digits up to the word's end
-  const int n = std::countr_zero(after) >> 3;
+  const int n = (std::countr_zero(after) >> 3) - s;
   if (n == 0) return false;      // no digit where the field begins
   // The digits at the top with zeros below them, then pairs, fours and eights.
   uint64_t v = (t >> (8 * s)) << (8 * (8 - n));
@@ -739,17 +762,23 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
   rb.CommentsFollow = false;
   cls.StudentCount = 0;
   cls.RawTable = ScoreTable{};
-  for (auto& s : cls.Students) s = StudentRecord{};
+  for (auto& s : cls.Students) {
+    s.LastName.clear();
+    s.FirstName.clear();
+    s.Class.clear();
+    s.Major.clear();
+    s.Grade.clear();
+    s.LWCode = 0;
+  }
   if (rb.HasTitleLine) ReadLine(rb);
 
   // Each field is read into one place and trimmed where it stands; the checker's
   // events get it as a string.
-  const console::CharSet& trimSet = console::TrimSet();
   FieldText raw;
   auto field = [&](FieldKind kind) {
     ReadField(rb, raw);
     if (rules.EndMarkInAnyField && HasEndMark(raw.View())) rb.CommentsFollow = true;
-    std::string_view trimmed = console::TrimView(raw.View(), trimSet);
+    std::string_view trimmed = TrimField(raw.View());
     if (events) events->Field(kind, std::string(trimmed));
     return trimmed;
   };
@@ -776,7 +805,7 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
     // a record of its own.
     StudentRecord unstored;
     StudentRecord& rec = store ? cls.Students[static_cast<std::size_t>(count)] : unstored;
-    std::string_view last = console::TrimView(raw.View(), trimSet);
+    std::string_view last = TrimField(raw.View());
     if (events) {
       events->StudentBegins(count);
       events->Field(FieldKind::LastName, std::string(last));

@@ -649,36 +649,31 @@ inline bool IsFieldEnd(uint8_t role) {
   return role == kSeparator || role == kLineFeedRole || role == kReturnRole;
 }
 
-// What ReadField leaves after a field that begins at `start` and that the separator
-// or line end at `end` (of the given role, before the block's last byte) ends.
-inline bool EndPlainScore(ReadBuffer& rb, std::size_t start, std::size_t end, uint8_t role) {
-  rb.TextCut = false;
-  rb.LineEnd = role != kSeparator;
-  rb.EndedAtLineFeed = role == kLineFeedRole;
-  rb.TokenStart = rb.BlockStart + start;
-  rb.Pos = end + 1;  // past the separator or line end
-  rb.MoreData = !AtEndOfData(rb);
-  return true;
-}
+// A plain score where the field at `pos` (separators before it) is one: a number of
+// plain digits (PlainScore's), blanks after it or not, and then a separator or line
+// end, all before the block's last byte `last` (so no block is read). Gives where the
+// field begins, its text, where the separator or line end stands and its role.
+struct PlainScoreField {
+  std::size_t Start, End;
+  std::string_view Text;
+  uint8_t Role;
+  double Value;
+  bool Fractional;
+};
 
-// A score field read and worked out in one go, as ReadField and ScoreOf would: taken
-// when it is a number of plain digits (PlainScore's), blanks after it or not, and
-// then a separator or line end, all before the block's last byte (so no block is
-// read). False, with nothing moved, for any other field.
-bool ReadPlainScore(ReadBuffer& rb, std::string_view& trimmed, double& value, bool& fractional) {
+inline bool PlainScoreAt(const uint8_t* block, std::size_t last, std::size_t pos,
+                         PlainScoreField& f) {
   PlainNumber num;
-  const uint8_t* block = rb.Block;
-  const std::size_t last = rb.Last;
-  std::size_t pos = rb.Pos;
-  uint8_t role;
   if (std::size_t s, n; last - pos >= 8 && DigitsInWord(block + pos, s, n, num.Digits) &&
-                        IsFieldEnd(role = kRoles[block[pos + s + n]])) {
+                        IsFieldEnd(f.Role = kRoles[block[pos + s + n]])) {
     // A whole number of at most 7 digits, which a separator or line end follows: exact,
     // and not fractional.
-    value = static_cast<double>(num.Digits);
-    fractional = false;
-    trimmed = std::string_view(reinterpret_cast<const char*>(block + pos + s), n);
-    return EndPlainScore(rb, pos + s, pos + s + n, role);
+    f.Value = static_cast<double>(num.Digits);
+    f.Fractional = false;
+    f.Start = pos + s;
+    f.End = pos + s + n;
+    f.Text = std::string_view(reinterpret_cast<const char*>(block + f.Start), n);
+    return true;
   }
   while (pos < last && IsSkipped(block[pos])) ++pos;
   const std::size_t start = pos;
@@ -688,12 +683,41 @@ bool ReadPlainScore(ReadBuffer& rb, std::string_view& trimmed, double& value, bo
   const std::size_t end = pos;
   while (pos < last && block[pos] == ' ') ++pos;
   if (pos >= last || pos - start > kMaxFieldLength) return false;
-  role = kRoles[block[pos]];
-  if (!IsFieldEnd(role)) return false;
-  std::string_view number(text, end - start);
-  if (!PlainValue(num, number, value, fractional)) return false;
-  trimmed = number;
-  return EndPlainScore(rb, start, pos, role);
+  f.Role = kRoles[block[pos]];
+  if (!IsFieldEnd(f.Role)) return false;
+  f.Text = std::string_view(text, end - start);
+  if (!PlainValue(num, f.Text, f.Value, f.Fractional)) return false;
+  f.Start = start;
+  f.End = pos;
+  return true;
+}
+
+// The student's scores from test `t` on, as long as they are plain (PlainScoreAt), read
+// in one go, each as ReadField and ScoreOf would take it; the buffer is left as
+// ReadField leaves it after the last of them. The next test to read the long way.
+int ReadPlainScores(ReadBuffer& rb, ClassData& cls, int t, int count, bool store,
+                    ReadEvents* events) {
+  const uint8_t* block = rb.Block;
+  const std::size_t last = rb.Last;
+  std::size_t pos = rb.Pos;
+  PlainScoreField f{};
+  bool any = false;
+  for (; t <= cls.TestCount && PlainScoreAt(block, last, pos, f); ++t) {
+    if (events) events->Field(FieldKind::Score, std::string(f.Text));
+    if (store) cls.RawTable[t].Values[count] = f.Value;
+    if (f.Fractional) cls.FractionalScores = true;
+    pos = f.End + 1;  // past the separator or line end
+    any = true;
+  }
+  if (any) {
+    rb.TextCut = false;
+    rb.LineEnd = f.Role != kSeparator;
+    rb.EndedAtLineFeed = f.Role == kLineFeedRole;
+    rb.TokenStart = rb.BlockStart + f.Start;
+    rb.Pos = pos;
+    rb.MoreData = !AtEndOfData(rb);
+  }
+  return t;
 }
 
 }  // namespace
@@ -821,15 +845,11 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
       std::string_view lw = field(FieldKind::LWCode);
       rec.LWCode = lw.size() >= 2 ? lw[1] : ' ';
     }
-    for (int t = 1; t <= cls.TestCount; ++t) {
-      bool numeric = true, fractional;
-      double value;
-      std::string_view score;
-      if (ReadPlainScore(rb, score, value, fractional)) {
-        if (events) events->Field(FieldKind::Score, std::string(score));
-      } else {
-        value = ScoreOf(field(FieldKind::Score), numeric, fractional);
-      }
+    for (int t = ReadPlainScores(rb, cls, 1, count, store, events); t <= cls.TestCount;
+         t = ReadPlainScores(rb, cls, t + 1, count, store, events)) {
+      // A score that is not plain, the long way.
+      bool numeric, fractional;
+      double value = ScoreOf(field(FieldKind::Score), numeric, fractional);
       if (store) cls.RawTable[t].Values[count] = value;
       if (fractional) cls.FractionalScores = true;
     }

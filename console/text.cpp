@@ -186,6 +186,18 @@ std::string RealFit(double value, int width) {
   return Cut(s, 40);
 }
 
+std::string_view TrimView(std::string_view text, const CharSet& chars) {
+  std::size_t b = 0, e = std::min<std::size_t>(text.size(), 80);
+  if (chars.none()) {
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+  } else {
+    while (b < e && chars[static_cast<unsigned char>(text[b])]) ++b;
+    while (e > b && chars[static_cast<unsigned char>(text[e - 1])]) --e;
+  }
+  return text.substr(b, e - b);
+}
+
 std::string TrimChars(const std::string& text, const CharSet& chars) {
   return std::string(TrimView(text, chars));
 }

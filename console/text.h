@@ -25,19 +25,8 @@ std::string RealStr(double value, int width, int decimals);
 std::string RealFit(double value, int width);
 // An empty set stands for the blank alone.
 std::string TrimChars(const std::string& text, const CharSet& chars);
-// The part of the text's first 80 characters that TrimChars keeps, where it stands
-// (inline: the class reader trims every field with it).
-inline std::string_view TrimView(std::string_view text, const CharSet& chars) {
-  std::size_t b = 0, e = text.size() < 80 ? text.size() : 80;
-  if (chars.none()) {
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-  } else {
-    while (b < e && chars[static_cast<unsigned char>(text[b])]) ++b;
-    while (e > b && chars[static_cast<unsigned char>(text[e - 1])]) --e;
-  }
-  return text.substr(b, e - b);
-}
+// The part of the text's first 80 characters that TrimChars keeps, where it stands.
+std::string_view TrimView(std::string_view text, const CharSet& chars);
 std::string UpperStr(const std::string& text);     // cut to 80
 std::string UpperStr255(const std::string& text);  // cut to 255
 // Value in fixed point with `decimals` digits, halves rounded away from zero.

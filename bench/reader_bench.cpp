@@ -18,10 +18,11 @@
 
 namespace {
 
-// The share measured on a quiet processor is 0.0070-0.0073 (medians of repeated runs);
-// on a processor whose host is busy it falls to 0.0040-0.0042, memchr suffering less
-// than the branchy reader. The bound lies below both.
-constexpr double kBound = 0.0030;
+// The share measured on a quiet processor is 0.031-0.032 (medians of repeated runs);
+// on a processor whose host is busy it falls to 0.013-0.022, memchr suffering less
+// than the branchy reader. The bound lies below both, and above what the reader gave
+// before it took the usual fields and scores in one go (0.0053-0.0098).
+constexpr double kBound = 0.0100;
 constexpr int kLoads = 20;    // per round: about 220 kB through the reader
 constexpr int kRounds = 301;
 

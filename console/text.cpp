@@ -163,7 +163,8 @@ double DecimalValue(std::string_view text) {
     }
   }
   if (count > 15 || decimals > 15) return std::strtod(std::string(text).c_str(), nullptr);
-  double v = static_cast<double>(digits) / kPow10[decimals < 0 ? 0 : decimals];
+  // Without decimals the digits are the value as they stand (a division by 1 is exact).
+  double v = decimals <= 0 ? static_cast<double>(digits) : static_cast<double>(digits) / kPow10[decimals];
   return !text.empty() && text[0] == '-' ? -v : v;
 }
 
@@ -185,15 +186,20 @@ std::string RealFit(double value, int width) {
   return Cut(s, 40);
 }
 
-std::string TrimChars(const std::string& text, const CharSet& chars) {
-  // Every field of a class file passes here: the trimmed part is copied once.
-  auto trims = [&](char c) {
-    return chars.none() ? c == ' ' : chars.test(static_cast<unsigned char>(c));
-  };
+std::string_view TrimView(std::string_view text, const CharSet& chars) {
   std::size_t b = 0, e = std::min<std::size_t>(text.size(), 80);
-  while (b < e && trims(text[b])) ++b;
-  while (e > b && trims(text[e - 1])) --e;
+  if (chars.none()) {
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+  } else {
+    while (b < e && chars[static_cast<unsigned char>(text[b])]) ++b;
+    while (e > b && chars[static_cast<unsigned char>(text[e - 1])]) --e;
+  }
   return text.substr(b, e - b);
+}
+
+std::string TrimChars(const std::string& text, const CharSet& chars) {
+  return std::string(TrimView(text, chars));
 }
 
 std::string UpperStr(const std::string& text) { return Cut(UpperStr255(text), 80); }

@@ -25,6 +25,8 @@ std::string RealStr(double value, int width, int decimals);
 std::string RealFit(double value, int width);
 // An empty set stands for the blank alone.
 std::string TrimChars(const std::string& text, const CharSet& chars);
+// The part of the text's first 80 characters that TrimChars keeps, where it stands.
+std::string_view TrimView(std::string_view text, const CharSet& chars);
 std::string UpperStr(const std::string& text);     // cut to 80
 std::string UpperStr255(const std::string& text);  // cut to 255
 // Value in fixed point with `decimals` digits, halves rounded away from zero.

@@ -1,6 +1,8 @@
 #include "grading/class_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -19,22 +21,39 @@ constexpr uint8_t kTab = 9;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kReturn = 13;
 
-std::string Cut(std::string text, std::size_t max) {
-  if (text.size() > max) text.resize(max);
-  return text;
-}
-
 std::string Trim(const std::string& text) { return console::TrimChars(text, console::TrimSet()); }
 
 // Whether the field holds either character (a plain loop: find_first_of would search
 // the set once for every character of the field).
-bool HoldsEither(const std::string& field, char a, char b) {
+bool HoldsEither(std::string_view field, char a, char b) {
   for (char c : field)
     if (c == a || c == b) return true;
   return false;
 }
 
-bool HasEndMark(const std::string& field) { return field.find("***") != std::string::npos; }
+bool HasEndMark(std::string_view field) { return field.find("***") != std::string_view::npos; }
+
+// Trim's work on a field read (at most 80 characters) where it stands, with the
+// trimmed characters looked up in a table made once from console::TrimSet().
+std::string_view TrimField(std::string_view field) {
+  static const std::array<bool, 256> kTrimmed = [] {
+    std::array<bool, 256> t{};
+    for (std::size_t c = 0; c < 256; ++c) t[c] = console::TrimSet()[c];
+    return t;
+  }();
+  std::size_t b = 0, e = field.size();
+  while (b < e && kTrimmed[static_cast<unsigned char>(field[b])]) ++b;
+  while (e > b && kTrimmed[static_cast<unsigned char>(field[e - 1])]) --e;
+  return field.substr(b, e - b);
+}
+
+// A field as it is read, kept where it was read: the reading pass takes its parts
+// from here, so a field becomes a string only where one is stored.
+struct FieldText {
+  char Data[kMaxFieldLength];
+  std::size_t Size = 0;
+  std::string_view View() const { return {Data, Size}; }
+};
 
 [[noreturn]] void CantDigest(const ReadBuffer& rb) {
   console::FatalError("Can't digest " + rb.FileName, rb.Rules.MemoryLine2);
@@ -78,16 +97,49 @@ void ResetState(ReadBuffer& rb) {
 
 uint8_t Current(const ReadBuffer& rb) { return rb.Block[rb.Pos]; }
 
-// A character that a field takes as it stands: no separator, quote, remark or line end.
-inline bool IsPlain(uint8_t c) {
-  return c != '@' && c != '"' && c != ',' && c != '/' && c != ';' && c != '\\' && c != kTab &&
-         c != kLineFeed && c != kReturn;
-}
+// What a character is to the field reader. kPlain: a field takes it as it stands (no
+// separator, quote, remark or line end); kSkipped is a blank, which a field takes but
+// which is skipped before one, as separators and line ends are.
+enum CharRole : uint8_t { kPlain, kSkipped, kSeparator, kQuote, kRemark, kLineFeedRole, kReturnRole };
+
+constexpr std::array<uint8_t, 256> kRoles = [] {
+  std::array<uint8_t, 256> r{};
+  r[' '] = kSkipped;
+  for (uint8_t c : {uint8_t(','), uint8_t('/'), uint8_t(';'), uint8_t('\\'), kTab}) r[c] = kSeparator;
+  r['"'] = kQuote;
+  r['@'] = kRemark;
+  r[kLineFeed] = kLineFeedRole;
+  r[kReturn] = kReturnRole;
+  return r;
+}();
+
+inline bool IsPlain(uint8_t c) { return kRoles[c] <= kSkipped; }
+
+// Skipped before a field: blanks, separators and line ends.
+constexpr std::array<bool, 256> kSkippedChars = [] {
+  std::array<bool, 256> s{};
+  for (int c = 0; c < 256; ++c) {
+    uint8_t r = kRoles[static_cast<std::size_t>(c)];
+    s[static_cast<std::size_t>(c)] = r == kSkipped || r == kSeparator || r == kLineFeedRole || r == kReturnRole;
+  }
+  return s;
+}();
+inline bool IsSkipped(uint8_t c) { return kSkippedChars[c]; }
+
+// What ends the text of a quoted field: the closing quote, a remark or a line end.
+constexpr std::array<bool, 256> kEndsQuotedText = [] {
+  std::array<bool, 256> s{};
+  for (int c = 0; c < 256; ++c) {
+    uint8_t r = kRoles[static_cast<std::size_t>(c)];
+    s[static_cast<std::size_t>(c)] = r == kQuote || r == kRemark || r == kLineFeedRole || r == kReturnRole;
+  }
+  return s;
+}();
 
 // Beyond 80 characters nothing more is stored.
-inline void Append(ReadBuffer& rb, std::string& field, uint8_t c) {
-  if (field.size() < kMaxFieldLength)
-    field += static_cast<char>(c);
+inline void Append(ReadBuffer& rb, FieldText& field, uint8_t c) {
+  if (field.Size < kMaxFieldLength)
+    field.Data[field.Size++] = static_cast<char>(c);
   else
     rb.TextCut = true;
 }
@@ -234,67 +286,110 @@ bool Refill(ReadBuffer& rb) {
 
 bool AtEndOfData(const ReadBuffer& rb) { return rb.Exhausted && rb.Pos == rb.Last; }
 
-std::string ReadToken(ReadBuffer& rb) {
+namespace {
+
+// The usual field, read in one go as ReadField would read it: plain characters, or a
+// quote, characters that end no quoted field and the closing quote; then (unquoted) a
+// separator or line end, all of at most 80 characters and before the block's last
+// byte. False, with nothing moved, for any other.
+inline bool ReadPlainField(ReadBuffer& rb, FieldText& field) {
+  const uint8_t* block = rb.Block;
+  const std::size_t last = rb.Last;
+  std::size_t pos = rb.Pos;
+  while (pos < last && IsSkipped(block[pos])) ++pos;
+  const std::size_t start = pos;
+  bool lineEnd = false, lineFeed = false;
+  std::size_t from = pos, end;
+  if (pos < last && block[pos] == '"') {
+    from = ++pos;
+    while (pos < last && !kEndsQuotedText[block[pos]]) ++pos;
+    if (pos >= last || block[pos] != '"') return false;
+    end = pos;
+  } else {
+    while (pos < last && IsPlain(block[pos])) ++pos;
+    if (pos >= last || pos == from) return false;
+    const uint8_t role = kRoles[block[pos]];
+    if (role == kLineFeedRole || role == kReturnRole) {
+      lineEnd = true;
+      lineFeed = role == kLineFeedRole;
+    } else if (role != kSeparator) {
+      return false;
+    }
+    end = pos;
+  }
+  if (end - from > kMaxFieldLength) return false;
+  std::memcpy(field.Data, block + from, end - from);
+  field.Size = end - from;
+  rb.TextCut = false;
+  rb.LineEnd = lineEnd;
+  rb.EndedAtLineFeed = lineFeed;
+  rb.TokenStart = rb.BlockStart + start;
+  rb.Pos = pos + 1;  // past the closing quote, separator or line end
+  rb.MoreData = !AtEndOfData(rb);
+  return true;
+}
+
+// The next field into `field` (ReadToken's work without making a string).
+void ReadField(ReadBuffer& rb, FieldText& field) {
+  if (ReadPlainField(rb, field)) return;
   rb.LineEnd = false;
   rb.EndedAtLineFeed = false;
   rb.TextCut = false;
-  std::string field;
+  field.Size = 0;
   bool quoted = false;
+  // Separators are skipped where they stand in the block; the block's last byte goes
+  // the slow way, since moving past it reads the next block.
   for (;;) {
-    uint8_t c = Current(rb);
-    if (AtEndOfData(rb)) break;
-    if (c == ' ' || c == kLineFeed || c == kReturn || c == ',' || c == '/' || c == ';' ||
-        c == '\\' || c == kTab)
-      Advance(rb);
-    else
-      break;
+    const uint8_t* block = rb.Block;
+    std::size_t pos = rb.Pos;
+    while (pos < rb.Last && IsSkipped(block[pos])) ++pos;
+    rb.Pos = pos;
+    if (pos < rb.Last || AtEndOfData(rb) || !IsSkipped(block[pos])) break;
+    Advance(rb);
   }
   rb.TokenStart = DataOffset(rb);
   bool done = false;
   while (!done && !AtEndOfData(rb)) {
     uint8_t c = Current(rb);
-    switch (c) {
-      case '@':
+    switch (kRoles[c]) {
+      case kRemark:
         SkipToLineFeed(rb);
-        if (!field.empty())
+        if (field.Size != 0)
           done = true;
         else
           rb.LineEnd = true;
         break;
-      case '"':
+      case kQuote:
         if (quoted) done = true;
         quoted = !quoted;
         break;
-      case ',':
-      case '/':
-      case ';':
-      case '\\':
-      case kTab:  // a tab separates as a comma does (a spreadsheet's export)
+      case kSeparator:  // a tab separates as a comma does (a spreadsheet's export)
         if (!quoted) {
           done = true;
           break;
         }
         Append(rb, field, c);
         break;
-      case kLineFeed:
+      case kLineFeedRole:
         rb.EndedAtLineFeed = true;
         [[fallthrough]];
-      case kReturn:
+      case kReturnRole:
         rb.LineEnd = true;
         done = true;
         break;
       default: {
-        // A run of plain characters before the block's last byte is taken at once;
-        // the last byte goes the slow way, since moving past it reads the next block.
+        // A run of plain characters before the block's last byte is taken at once.
+        const uint8_t* block = rb.Block;
         std::size_t end = rb.Pos;
-        while (end < rb.Last && IsPlain(rb.Block[end])) ++end;
+        while (end < rb.Last && IsPlain(block[end])) ++end;
         if (end == rb.Pos) {
           Append(rb, field, c);
           break;
         }
         std::size_t run = end - rb.Pos;
-        std::size_t take = std::min(run, kMaxFieldLength - std::min(field.size(), kMaxFieldLength));
-        field.append(reinterpret_cast<const char*>(rb.Block + rb.Pos), take);
+        std::size_t take = std::min(run, kMaxFieldLength - field.Size);
+        std::memcpy(field.Data + field.Size, block + rb.Pos, take);
+        field.Size += take;
         if (take < run) rb.TextCut = true;
         rb.Pos = end;
         continue;
@@ -303,11 +398,21 @@ std::string ReadToken(ReadBuffer& rb) {
     if (!AtEndOfData(rb)) Advance(rb);
   }
   rb.MoreData = !AtEndOfData(rb);
-  return field;
 }
 
-std::string ReadLine(ReadBuffer& rb) {
-  std::string line;
+}  // namespace
+
+std::string ReadToken(ReadBuffer& rb) {
+  FieldText field;
+  ReadField(rb, field);
+  return std::string(field.View());
+}
+
+namespace {
+
+// ReadLine's work into `line`, whose room is kept for the next line.
+void ReadLineInto(ReadBuffer& rb, std::string& line) {
+  line.clear();
   bool remark = false;
   rb.TextCut = false;
   for (;;) {
@@ -339,7 +444,14 @@ std::string ReadLine(ReadBuffer& rb) {
   }
   while (!line.empty() && line.back() == kReturn) line.pop_back();
   rb.MoreData = !AtEndOfData(rb);
-  if (line.empty() && remark) return "@";
+  if (line.empty() && remark) line = "@";
+}
+
+}  // namespace
+
+std::string ReadLine(ReadBuffer& rb) {
+  std::string line;
+  ReadLineInto(rb, line);
   return line;
 }
 
@@ -347,7 +459,7 @@ namespace {
 
 // The number a score field spells once "!" and "+" are removed; false (and 0) when it
 // spells none.
-bool SpellsNumber(const std::string& field, double& value) {
+bool SpellsNumber(std::string_view field, double& value) {
   value = 0;
   // Most fields hold no marks: they are read where they stand.
   std::string marksGone;
@@ -386,14 +498,80 @@ bool SpellsNumber(const std::string& field, double& value) {
     value = console::DecimalValue(t.substr(start));
     return true;
   }
-  // The text ends where the field's string does, so strtod stops at its end. A value
-  // beyond the range of a double (ERANGE) is no score.
+  // strtod reads a copy, which ends where the field does (the field itself may stand
+  // in the middle of other text). A value beyond the range of a double (ERANGE) is no
+  // score.
+  const std::string number(t.substr(start));
   char* end = nullptr;
   errno = 0;
-  v = std::strtod(t.data() + start, &end);
-  if (errno == ERANGE || end != t.data() + t.size() || !std::isfinite(v)) return false;
+  v = std::strtod(number.c_str(), &end);
+  if (errno == ERANGE || end != number.c_str() + number.size() || !std::isfinite(v)) return false;
   value = v;
   return true;
+}
+
+// A number of plain digits: a minus first or not, digits with at most one point.
+struct PlainNumber {
+  uint64_t Digits = 0;  // the digits without the point (meaningless past 19 of them)
+  int Count = 0;        // of digits
+  int Decimals = -1;    // digits after the point; -1: no point
+  bool Fraction = false;  // a decimal that is not 0
+  bool Negative = false;
+};
+
+inline bool IsDigit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0' <= 9; }
+
+// Takes a plain number from the start of the text; the count of characters taken.
+inline std::size_t ScanPlainNumber(const char* p, std::size_t n, PlainNumber& num) {
+  std::size_t i = 0;
+  if (n > 0 && p[0] == '-') {
+    num.Negative = true;
+    i = 1;
+  }
+  uint64_t digits = 0;
+  std::size_t from = i;
+  for (; i < n && IsDigit(p[i]); ++i) digits = digits * 10 + static_cast<unsigned char>(p[i] - '0');
+  int count = static_cast<int>(i - from);
+  if (i < n && p[i] == '.') {
+    from = ++i;
+    unsigned nonZero = 0;
+    for (; i < n && IsDigit(p[i]); ++i) {
+      unsigned d = static_cast<unsigned char>(p[i] - '0');
+      digits = digits * 10 + d;
+      nonZero |= d;
+    }
+    num.Decimals = static_cast<int>(i - from);
+    num.Fraction = nonZero != 0;
+    count += num.Decimals;
+  }
+  num.Digits = digits;
+  num.Count = count;
+  return i;
+}
+
+// The value of a plain number (its text: `text`) of at most 15 digits, as
+// DecimalValue gives it, and whether it is fractional; false for a number of no
+// digits or of more than 15. Such a value is exact when it has no decimals; with
+// decimals, its digits (under 10^15) keep it further from a whole number than its
+// rounding can move it, so it is whole exactly when its decimals are all 0.
+inline bool PlainValue(const PlainNumber& num, std::string_view text, double& value,
+                       bool& fractional) {
+  if (num.Count == 0 || num.Count > 15) return false;
+  if (num.Decimals > 0) {
+    value = console::DecimalValue(text);
+  } else {
+    double v = static_cast<double>(num.Digits);
+    value = num.Negative ? -v : v;
+  }
+  fractional = num.Fraction;
+  return true;
+}
+
+// A score field that is a plain number of at most 15 digits, and nothing else.
+bool PlainScore(std::string_view t, double& value, bool& fractional) {
+  PlainNumber num;
+  return ScanPlainNumber(t.data(), t.size(), num) == t.size() &&
+         PlainValue(num, t, value, fractional);
 }
 
 }  // namespace
@@ -408,6 +586,141 @@ double ScoreValue(const std::string& field, bool& numeric) {
   SpellsNumber(field, value);
   return value;
 }
+
+double ScoreOf(std::string_view field, bool& numeric, bool& fractional) {
+  double value;
+  if (PlainScore(field, value, fractional)) {
+    numeric = true;
+    return value;
+  }
+  if (HoldsEither(field, 'X', 'x')) {
+    numeric = fractional = false;
+    return MissingMark;
+  }
+  numeric = true;
+  SpellsNumber(field, value);
+  fractional = value != std::trunc(value);
+  return value;
+}
+
+namespace {
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+
+// The high bit of each byte of x that is not c.
+inline uint64_t BytesOtherThan(uint64_t x, uint8_t c) {
+  const uint64_t d = x ^ (0x0101010101010101ull * c);
+  return (((d & kLowBits) + kLowBits) | d) & kHighBits;
+}
+
+// The usual score, found and worked out eight bytes at a time: commas and blanks, then
+// one to seven digits, all within the eight bytes at p, and a byte after the digits
+// that is left to the caller (p[start + length], still within the eight). False for
+// any other bytes.
+inline bool DigitsInWord(const uint8_t* p, std::size_t& start, std::size_t& length,
+                         uint64_t& digits) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  const uint64_t t = word ^ 0x3030303030303030ull;  // digits become 0-9
+  // The high bit of each byte that is no digit (10 and up, or 0x80 and up).
+  const uint64_t other = (((t & kLowBits) + 0x7676767676767676ull) | t) & kHighBits;
+  const uint64_t kept = BytesOtherThan(word, ',') & BytesOtherThan(word, ' ');
+  if (kept == 0) return false;
+  const int s = std::countr_zero(kept) >> 3;
+  // The first byte from s on that is no digit.
+  const uint64_t after = other & ~((kept & (0 - kept)) - 1);
+  if (after == 0) return false;  // digits up to the word's end
+  const int n = (std::countr_zero(after) >> 3) - s;
+  if (n == 0) return false;      // no digit where the field begins
+  // The digits at the top with zeros below them, then pairs, fours and eights.
+  uint64_t v = (t >> (8 * s)) << (8 * (8 - n));
+  v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+  start = static_cast<std::size_t>(s);
+  length = static_cast<std::size_t>(n);
+  digits = v;
+  return true;
+}
+
+inline bool IsFieldEnd(uint8_t role) {
+  return role == kSeparator || role == kLineFeedRole || role == kReturnRole;
+}
+
+// A plain score where the field at `pos` (separators before it) is one: a number of
+// plain digits (PlainScore's), blanks after it or not, and then a separator or line
+// end, all before the block's last byte `last` (so no block is read). Gives where the
+// field begins, its text, where the separator or line end stands and its role.
+struct PlainScoreField {
+  std::size_t Start, End;
+  std::string_view Text;
+  uint8_t Role;
+  double Value;
+  bool Fractional;
+};
+
+inline bool PlainScoreAt(const uint8_t* block, std::size_t last, std::size_t pos,
+                         PlainScoreField& f) {
+  PlainNumber num;
+  if (std::size_t s, n; last - pos >= 8 && DigitsInWord(block + pos, s, n, num.Digits) &&
+                        IsFieldEnd(f.Role = kRoles[block[pos + s + n]])) {
+    // A whole number of at most 7 digits, which a separator or line end follows: exact,
+    // and not fractional.
+    f.Value = static_cast<double>(num.Digits);
+    f.Fractional = false;
+    f.Start = pos + s;
+    f.End = pos + s + n;
+    f.Text = std::string_view(reinterpret_cast<const char*>(block + f.Start), n);
+    return true;
+  }
+  while (pos < last && IsSkipped(block[pos])) ++pos;
+  const std::size_t start = pos;
+  const char* text = reinterpret_cast<const char*>(block + start);
+  num = PlainNumber{};
+  pos += ScanPlainNumber(text, last - pos, num);
+  const std::size_t end = pos;
+  while (pos < last && block[pos] == ' ') ++pos;
+  if (pos >= last || pos - start > kMaxFieldLength) return false;
+  f.Role = kRoles[block[pos]];
+  if (!IsFieldEnd(f.Role)) return false;
+  f.Text = std::string_view(text, end - start);
+  if (!PlainValue(num, f.Text, f.Value, f.Fractional)) return false;
+  f.Start = start;
+  f.End = pos;
+  return true;
+}
+
+// The student's scores from test `t` on, as long as they are plain (PlainScoreAt), read
+// in one go, each as ReadField and ScoreOf would take it; the buffer is left as
+// ReadField leaves it after the last of them. The next test to read the long way.
+int ReadPlainScores(ReadBuffer& rb, ClassData& cls, int t, int count, bool store,
+                    ReadEvents* events) {
+  const uint8_t* block = rb.Block;
+  const std::size_t last = rb.Last;
+  std::size_t pos = rb.Pos;
+  PlainScoreField f{};
+  bool any = false;
+  for (; t <= cls.TestCount && PlainScoreAt(block, last, pos, f); ++t) {
+    if (events) events->Field(FieldKind::Score, std::string(f.Text));
+    if (store) cls.RawTable[t].Values[count] = f.Value;
+    if (f.Fractional) cls.FractionalScores = true;
+    pos = f.End + 1;  // past the separator or line end
+    any = true;
+  }
+  if (any) {
+    rb.TextCut = false;
+    rb.LineEnd = f.Role != kSeparator;
+    rb.EndedAtLineFeed = f.Role == kLineFeedRole;
+    rb.TokenStart = rb.BlockStart + f.Start;
+    rb.Pos = pos;
+    rb.MoreData = !AtEndOfData(rb);
+  }
+  return t;
+}
+
+}  // namespace
 
 bool IsScoreText(const std::string& field) {
   double value;
@@ -473,20 +786,36 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
   rb.CommentsFollow = false;
   cls.StudentCount = 0;
   cls.RawTable = ScoreTable{};
-  for (auto& s : cls.Students) s = StudentRecord{};
+  for (auto& s : cls.Students) {
+    s.LastName.clear();
+    s.FirstName.clear();
+    s.Class.clear();
+    s.Major.clear();
+    s.Grade.clear();
+    s.LWCode = 0;
+  }
   if (rb.HasTitleLine) ReadLine(rb);
 
+  // Each field is read into one place and trimmed where it stands; the checker's
+  // events get it as a string.
+  FieldText raw;
   auto field = [&](FieldKind kind) {
-    std::string raw = ReadToken(rb);
-    if (rules.EndMarkInAnyField && HasEndMark(raw)) rb.CommentsFollow = true;
-    std::string trimmed = Trim(raw);
-    if (events) events->Field(kind, trimmed);
+    ReadField(rb, raw);
+    if (rules.EndMarkInAnyField && HasEndMark(raw.View())) rb.CommentsFollow = true;
+    std::string_view trimmed = TrimField(raw.View());
+    if (events) events->Field(kind, std::string(trimmed));
     return trimmed;
+  };
+  // The first `width` (at most 4) characters, blanks added up to it.
+  auto pad = [](std::string& to, std::string_view text, std::size_t width) {
+    char padded[4] = {' ', ' ', ' ', ' '};
+    std::memcpy(padded, text.data(), std::min(text.size(), width));
+    to.assign(padded, width);
   };
 
   while (!rb.CommentsFollow && !AtEndOfData(rb)) {
-    std::string raw = ReadToken(rb);
-    if (HasEndMark(raw)) {
+    ReadField(rb, raw);
+    if (HasEndMark(raw.View())) {
       rb.CommentsFollow = true;
       break;
     }
@@ -496,31 +825,34 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
       console::FatalError("More than " + std::to_string(rules.StudentLimit) + " students.",
                           "Too many.");
     bool store = count <= kMaxStudents;
-    StudentRecord rec;
-    std::string last = Trim(raw);
+    // A stored student is read into its place (emptied above), one past the limit into
+    // a record of its own.
+    StudentRecord unstored;
+    StudentRecord& rec = store ? cls.Students[static_cast<std::size_t>(count)] : unstored;
+    std::string_view last = TrimField(raw.View());
     if (events) {
       events->StudentBegins(count);
-      events->Field(FieldKind::LastName, last);
+      events->Field(FieldKind::LastName, std::string(last));
     }
-    rec.LastName = Cut(last, 13);
-    rec.FirstName = Cut(field(FieldKind::FirstName), 13);
-    rec.Class = console::PadRight(field(FieldKind::Class), 2);
-    rec.Major = console::PadRight(field(FieldKind::Major), 4);
-    if (cls.HasGradeColumn) rec.Grade = console::PadRight(field(FieldKind::Grade), 2);
+    rec.LastName.assign(last.substr(0, 13));
+    rec.FirstName.assign(field(FieldKind::FirstName).substr(0, 13));
+    pad(rec.Class, field(FieldKind::Class), 2);
+    pad(rec.Major, field(FieldKind::Major), 4);
+    if (cls.HasGradeColumn) pad(rec.Grade, field(FieldKind::Grade), 2);
     if (cls.HasLWColumn) {
       // The code is the field's second character; a field of one character (or none)
       // has no code, which shows as a blank.
-      std::string lw = field(FieldKind::LWCode);
+      std::string_view lw = field(FieldKind::LWCode);
       rec.LWCode = lw.size() >= 2 ? lw[1] : ' ';
     }
-    for (int t = 1; t <= cls.TestCount; ++t) {
-      bool numeric;
-      double value = ScoreValue(field(FieldKind::Score), numeric);
+    for (int t = ReadPlainScores(rb, cls, 1, count, store, events); t <= cls.TestCount;
+         t = ReadPlainScores(rb, cls, t + 1, count, store, events)) {
+      // A score that is not plain, the long way.
+      bool numeric, fractional;
+      double value = ScoreOf(field(FieldKind::Score), numeric, fractional);
       if (store) cls.RawTable[t].Values[count] = value;
-      if (numeric && !cls.FractionalScores && value != std::trunc(value))
-        cls.FractionalScores = true;
+      if (fractional) cls.FractionalScores = true;
     }
-    if (store) cls.Students[static_cast<std::size_t>(count)] = rec;
     if (events) events->StudentEnds(count);
   }
   cls.BigClass = cls.TestCount * cls.StudentCount > 100;
@@ -533,15 +865,16 @@ void CommentsPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
   // The rest of the line that holds "***" is the first line read; when that field
   // ended at the line feed, the rest is an empty line.
   bool restIsEmpty = rb.EndedAtLineFeed;
+  std::string line;
   for (;;) {
     if (events) events->BeforeCommentLine();
-    std::string line;
+    line.clear();
     uint64_t lineStart = DataOffset(rb);
     if (restIsEmpty) {
       restIsEmpty = false;
     } else {
       if (AtEndOfData(rb)) break;
-      line = ReadLine(rb);
+      ReadLineInto(rb, line);
     }
     bool mark = HasEndMark(line);
     if (line != "@" && !mark) {
@@ -553,9 +886,12 @@ void CommentsPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
       }
       ++cls.CommentCount;
       std::size_t start = line.find_first_not_of("\n\r");
-      line = start == std::string::npos ? std::string() : line.substr(start);
-      cls.Comments[static_cast<std::size_t>(cls.CommentCount)] = line;
-      if (events) events->CommentLine(cls.CommentCount, line);
+      std::string& stored = cls.Comments[static_cast<std::size_t>(cls.CommentCount)];
+      if (start == std::string::npos)
+        stored.clear();
+      else
+        stored.assign(line, start);
+      if (events) events->CommentLine(cls.CommentCount, stored);
     }
     if (mark) break;
   }

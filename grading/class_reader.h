@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "grading/class_data.h"
 #include "platform/class_text.h"
@@ -158,6 +159,9 @@ void ReadClassBytes(const std::string& bytes, const std::string& name, ClassData
 // it spells after "!" and "+" are removed, 0 when it spells none. `numeric` tells
 // whether it was not a missing mark.
 double ScoreValue(const std::string& field, bool& numeric);
+// ScoreValue of a score field (trimmed) where it stands, and whether the value is
+// fractional (numeric and not whole). A field of plain digits is worked out at once.
+double ScoreOf(std::string_view field, bool& numeric, bool& fractional);
 // Whether a score field (trimmed) is a number, a missing mark ("X"), or a number with
 // "!" or "+" marks: anything else reads as 0.
 bool IsScoreText(const std::string& field);

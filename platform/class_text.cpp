@@ -1,5 +1,7 @@
 #include "platform/class_text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -46,14 +48,25 @@ std::size_t Utf8At(const unsigned char* p, std::size_t left, char32_t& ch) {
   return len;
 }
 
+// The count of bytes from p on (at most n) before the first one beyond ASCII, taken
+// eight at a time.
+std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
 // Whether the data are well-formed UTF-8, and whether they hold a byte beyond ASCII.
 bool IsUtf8(const unsigned char* p, std::size_t n, bool& beyondAscii) {
   beyondAscii = false;
   for (std::size_t i = 0; i < n;) {
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
+    i += AsciiRun(p + i, n - i);
+    if (i == n) break;
     beyondAscii = true;
     char32_t ch;
     std::size_t len = Utf8At(p + i, n - i, ch);
@@ -64,28 +77,35 @@ bool IsUtf8(const unsigned char* p, std::size_t n, bool& beyondAscii) {
 }
 
 // A run of carriage returns that no line feed follows, and that is not at the end of
-// the data, becomes one line feed.
+// the data, becomes one line feed. Data without such a run are kept, not copied.
 std::string MendLoneReturns(std::string data, bool& changed) {
   changed = false;
-  if (data.find('\r') == std::string::npos) return data;  // kept, not copied
+  const std::size_t n = data.size();
+  // The first lone run, if any.
+  std::size_t i = data.find('\r');
+  std::size_t end = i;
+  while (i != std::string::npos) {
+    end = i;
+    while (end < n && data[end] == '\r') ++end;
+    if (end < n && data[end] != '\n') break;
+    i = end < n ? data.find('\r', end) : std::string::npos;
+  }
+  if (i == std::string::npos) return data;
+  changed = true;
   std::string out;
-  out.reserve(data.size());
-  std::size_t n = data.size();
-  for (std::size_t i = 0; i < n;) {
-    if (data[i] != '\r') {
-      out += data[i++];
-      continue;
-    }
-    std::size_t end = i;
+  out.reserve(n);
+  std::size_t from = 0;  // the first byte not yet copied
+  while (i != std::string::npos) {
+    end = i;
     while (end < n && data[end] == '\r') ++end;
     if (end < n && data[end] != '\n') {
+      out.append(data, from, i - from);
       out += '\n';
-      changed = true;
-    } else {
-      out.append(data, i, end - i);
+      from = end;
     }
-    i = end;
+    i = end < n ? data.find('\r', end) : std::string::npos;
   }
+  out.append(data, from, n - from);
   return out;
 }
 
@@ -134,9 +154,11 @@ ClassText DecodeClassText(std::string raw, Encoding encoding) {
     for (std::size_t i = 0; i < data.size();) {
       unsigned char b = p[i];
       if (b < 0x80) {
-        if (b == '\n') ++line;
-        text.Bytes += static_cast<char>(b);
-        ++i;
+        // A run of ASCII goes across as it stands.
+        std::size_t run = AsciiRun(p + i, data.size() - i);
+        line += static_cast<std::size_t>(std::count(p + i, p + i + run, '\n'));
+        text.Bytes.append(data, i, run);
+        i += run;
         continue;
       }
       char32_t ch;

@@ -2,12 +2,15 @@
 // students and scores, the comments, the limits, and reading in several blocks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 
+#include "console/text.h"
 #include "grading/class_reader.h"
 #include "tests/console/console_fixture.h"
 #include "tests/reader/twin_classes.h"
@@ -141,6 +144,65 @@ TEST_F(ReaderTest, ScoreValues) {
     bool numeric;
     EXPECT_DOUBLE_EQ(ScoreValue(c.field, numeric), c.value) << c.field;
     EXPECT_EQ(numeric, c.numeric) << c.field;
+  }
+}
+
+// A score of plain digits is read and worked out at once, everything else the long
+// way; the two must agree with the field reader and ScoreValue on every field, at
+// every line end and across a block's end.
+TEST_F(ReaderTest, ScoresReadAtOnceAsTheFieldReaderReadsThem) {
+  const std::string fields[] = {
+      "73", "100", "0", "-0", "-5", "7.5", "7.50", "7.0", ".5", "5.", "-.5", ".", "-", "--5",
+      "1.2.3", "5-", "12345678901234", "123456789012345", "1234567890123456",
+      "99999999999999.9", "0.000000000000001", "1e5", "1E-3", "5e", "!85", "+90", "8!5", "X",
+      "x", "12X", "\"73\"", "'5'", "**5", "5 ", " 5", "8 5", "", std::string(79, '7'),
+      std::string(80, '7'), std::string(81, '7'), std::string(79, '7') + ".5", "9" + std::string(85, ' '),
+  };
+  const std::string endings[] = {", 30\r\n", ",30", "\r\n30\r\n", "\n30", "\r30", " ,30\n", "\t30", "/30", "", "@x\n30"};
+  auto bits = [](double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+  };
+  for (std::size_t block : {std::size_t(128), kMaxBlockSize}) {
+    for (int shift = -5; shift <= 3; ++shift) {
+      if (block == kMaxBlockSize && shift != 0) continue;
+      for (const std::string& field : fields) {
+        for (const std::string& ending : endings) {
+          const std::string first = "Ames, Ann, 92, BIOL, 80, 70, 60\r\nBell, Bo, 93, HIST, 10, ";
+          // The title's length puts the field around the end of the first block.
+          std::size_t pad = 128 - 3 - first.size() + static_cast<std::size_t>(shift + 5);
+          const std::string text = "*" + std::string(pad, 'T') + "\r\n" + first + field + ending;
+          fake.SetHeapLimit(block + kBlockSlack);
+          // The long way: the fields of the second student's second and third tests.
+          ReadBuffer rb;
+          OpenReadBufferMemory(rb, reinterpret_cast<const uint8_t*>(text.data()), text.size(), "T",
+                               ReaderRules::Grading());
+          ReadLine(rb);
+          for (int k = 0; k < 12; ++k) ReadToken(rb);
+          double want[2];
+          bool fractional = false;
+          for (double& w : want) {
+            bool numeric;
+            w = ScoreValue(console::TrimChars(ReadToken(rb), console::TrimSet()), numeric);
+            fractional = fractional || (numeric && w != std::trunc(w));
+          }
+          CloseReadBuffer(rb);
+          const std::string what = field + "|" + ending + "| block " + std::to_string(block) +
+                                   " shift " + std::to_string(shift);
+          const ClassData& c = Read(text);
+          ASSERT_EQ(c.TestCount, 3) << what;
+          EXPECT_EQ(bits(c.RawTable[2].Values[2]), bits(want[0])) << what;
+          EXPECT_EQ(bits(c.RawTable[3].Values[2]), bits(want[1])) << what;
+          EXPECT_EQ(c.FractionalScores, fractional) << what;
+          bool numeric, scoreFractional;
+          const std::string trimmed = console::TrimChars(field, console::TrimSet());
+          double slow = ScoreValue(trimmed, numeric);
+          EXPECT_EQ(bits(ScoreOf(trimmed, numeric, scoreFractional)), bits(slow)) << what;
+          EXPECT_EQ(scoreFractional, numeric && slow != std::trunc(slow)) << what;
+        }
+      }
+    }
   }
 }
 

@@ -208,6 +208,7 @@ unwritable_case() { # NAME REASON COMMAND...
   record_colour "$name"
   local status
   status=$(wait_status "$work/rc.$name")
+  wait_for "$name" "Runtime error 5"
   local screen
   screen=$(screen_of "$name")
   grep -qF "Can't write $locked/brax: $reason" <<<"$screen" ||
@@ -273,6 +274,8 @@ for run in "A 0" "A 0.003" "A 0.01" "A 0.03" "B 0" "B 0.01" "B 0.02" "B 0.04"; d
   sleep "$delay"
   kill -KILL "$pid" 2>/dev/null || true
   status=$(wait_status "$work/rc.$survivor")
+  # The status can come before tmux has drawn the last screen.
+  wait_for "$survivor" "That's it."
   screen=$(screen_of "$survivor")
   [ "$status" = 0 ] || fail "the surviving installer ended with $status after a kill at ${delay}s"
   for p in "${programs[@]}"; do

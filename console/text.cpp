@@ -68,11 +68,11 @@ const CharSet& TrimSet() {
   return set;
 }
 
-std::string PadRight(const std::string& text, int width) {
-  if (width < 0) width = 0;
-  std::string out = text;
-  out.resize(static_cast<std::size_t>(width), ' ');
-  return Cut(out, 80);
+std::string PadRight(std::string_view text, int width) {
+  // Cut to 80 as it is padded.
+  std::string out(text.substr(0, 80));
+  out.resize(static_cast<std::size_t>(std::clamp(width, 0, 80)), ' ');
+  return out;
 }
 
 std::string PadLeft(const std::string& text, int width) {
@@ -184,18 +184,6 @@ std::string RealFit(double value, int width) {
   if (d > 0) s = FixedText(value, d);
   if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
   return Cut(s, 40);
-}
-
-std::string_view TrimView(std::string_view text, const CharSet& chars) {
-  std::size_t b = 0, e = std::min<std::size_t>(text.size(), 80);
-  if (chars.none()) {
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-  } else {
-    while (b < e && chars[static_cast<unsigned char>(text[b])]) ++b;
-    while (e > b && chars[static_cast<unsigned char>(text[e - 1])]) --e;
-  }
-  return text.substr(b, e - b);
 }
 
 std::string TrimChars(const std::string& text, const CharSet& chars) {

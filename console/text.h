@@ -17,7 +17,7 @@ CharSet MakeCharSet(const std::string& chars);
 // backslash and grave accent.
 const CharSet& TrimSet();
 
-std::string PadRight(const std::string& text, int width);
+std::string PadRight(std::string_view text, int width);
 std::string PadLeft(const std::string& text, int width);
 std::string ByteStr(uint8_t value, int width);
 std::string IntStr(int16_t value, int width);
@@ -25,8 +25,16 @@ std::string RealStr(double value, int width, int decimals);
 std::string RealFit(double value, int width);
 // An empty set stands for the blank alone.
 std::string TrimChars(const std::string& text, const CharSet& chars);
-// The part of the text's first 80 characters that TrimChars keeps, where it stands.
-std::string_view TrimView(std::string_view text, const CharSet& chars);
+// The part of the text's first 80 characters that TrimChars keeps, where it stands
+// (here, so that the class reader's every field is trimmed without a call).
+inline std::string_view TrimView(std::string_view text, const CharSet& chars) {
+  std::size_t b = 0, e = text.size() < 80 ? text.size() : 80;
+  const bool blankOnly = chars.none();
+  auto trims = [&](char c) { return blankOnly ? c == ' ' : chars[static_cast<unsigned char>(c)]; };
+  while (b < e && trims(text[b])) ++b;
+  while (e > b && trims(text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
 std::string UpperStr(const std::string& text);     // cut to 80
 std::string UpperStr255(const std::string& text);  // cut to 255
 // Value in fixed point with `decimals` digits, halves rounded away from zero.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "console/frame.h"
@@ -33,18 +34,10 @@ bool HoldsEither(std::string_view field, char a, char b) {
 
 bool HasEndMark(std::string_view field) { return field.find("***") != std::string_view::npos; }
 
-// Trim's work on a field read (at most 80 characters) where it stands, with the
-// trimmed characters looked up in a table made once from console::TrimSet().
+// Trim's work on a field read (at most 80 characters) where it stands.
 std::string_view TrimField(std::string_view field) {
-  static const std::array<bool, 256> kTrimmed = [] {
-    std::array<bool, 256> t{};
-    for (std::size_t c = 0; c < 256; ++c) t[c] = console::TrimSet()[c];
-    return t;
-  }();
-  std::size_t b = 0, e = field.size();
-  while (b < e && kTrimmed[static_cast<unsigned char>(field[b])]) ++b;
-  while (e > b && kTrimmed[static_cast<unsigned char>(field[e - 1])]) --e;
-  return field.substr(b, e - b);
+  static const console::CharSet& trimmed = console::TrimSet();
+  return console::TrimView(field, trimmed);
 }
 
 // A field as it is read, kept where it was read: the reading pass takes its parts
@@ -115,26 +108,20 @@ constexpr std::array<uint8_t, 256> kRoles = [] {
 
 inline bool IsPlain(uint8_t c) { return kRoles[c] <= kSkipped; }
 
-// Skipped before a field: blanks, separators and line ends.
-constexpr std::array<bool, 256> kSkippedChars = [] {
+// The characters whose role is one of `roles`, as a table.
+constexpr std::array<bool, 256> CharsOf(std::initializer_list<CharRole> roles) {
   std::array<bool, 256> s{};
-  for (int c = 0; c < 256; ++c) {
-    uint8_t r = kRoles[static_cast<std::size_t>(c)];
-    s[static_cast<std::size_t>(c)] = r == kSkipped || r == kSeparator || r == kLineFeedRole || r == kReturnRole;
-  }
+  for (std::size_t c = 0; c < 256; ++c)
+    for (CharRole r : roles) s[c] = s[c] || kRoles[c] == r;
   return s;
-}();
+}
+
+// Skipped before a field: blanks, separators and line ends.
+constexpr std::array<bool, 256> kSkippedChars = CharsOf({kSkipped, kSeparator, kLineFeedRole, kReturnRole});
 inline bool IsSkipped(uint8_t c) { return kSkippedChars[c]; }
 
 // What ends the text of a quoted field: the closing quote, a remark or a line end.
-constexpr std::array<bool, 256> kEndsQuotedText = [] {
-  std::array<bool, 256> s{};
-  for (int c = 0; c < 256; ++c) {
-    uint8_t r = kRoles[static_cast<std::size_t>(c)];
-    s[static_cast<std::size_t>(c)] = r == kQuote || r == kRemark || r == kLineFeedRole || r == kReturnRole;
-  }
-  return s;
-}();
+constexpr std::array<bool, 256> kEndsQuotedText = CharsOf({kQuote, kRemark, kLineFeedRole, kReturnRole});
 
 // Beyond 80 characters nothing more is stored.
 inline void Append(ReadBuffer& rb, FieldText& field, uint8_t c) {
@@ -576,7 +563,7 @@ bool PlainScore(std::string_view t, double& value, bool& fractional) {
 
 }  // namespace
 
-double ScoreValue(const std::string& field, bool& numeric) {
+double ScoreValue(std::string_view field, bool& numeric) {
   if (HoldsEither(field, 'X', 'x')) {
     numeric = false;
     return MissingMark;
@@ -593,13 +580,8 @@ double ScoreOf(std::string_view field, bool& numeric, bool& fractional) {
     numeric = true;
     return value;
   }
-  if (HoldsEither(field, 'X', 'x')) {
-    numeric = fractional = false;
-    return MissingMark;
-  }
-  numeric = true;
-  SpellsNumber(field, value);
-  fractional = value != std::trunc(value);
+  value = ScoreValue(field, numeric);
+  fractional = numeric && value != std::trunc(value);
   return value;
 }
 
@@ -786,14 +768,7 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
   rb.CommentsFollow = false;
   cls.StudentCount = 0;
   cls.RawTable = ScoreTable{};
-  for (auto& s : cls.Students) {
-    s.LastName.clear();
-    s.FirstName.clear();
-    s.Class.clear();
-    s.Major.clear();
-    s.Grade.clear();
-    s.LWCode = 0;
-  }
+  for (auto& s : cls.Students) s = StudentRecord{};
   if (rb.HasTitleLine) ReadLine(rb);
 
   // Each field is read into one place and trimmed where it stands; the checker's
@@ -805,12 +780,6 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
     std::string_view trimmed = TrimField(raw.View());
     if (events) events->Field(kind, std::string(trimmed));
     return trimmed;
-  };
-  // The first `width` (at most 4) characters, blanks added up to it.
-  auto pad = [](std::string& to, std::string_view text, std::size_t width) {
-    char padded[4] = {' ', ' ', ' ', ' '};
-    std::memcpy(padded, text.data(), std::min(text.size(), width));
-    to.assign(padded, width);
   };
 
   while (!rb.CommentsFollow && !AtEndOfData(rb)) {
@@ -836,9 +805,9 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
     }
     rec.LastName.assign(last.substr(0, 13));
     rec.FirstName.assign(field(FieldKind::FirstName).substr(0, 13));
-    pad(rec.Class, field(FieldKind::Class), 2);
-    pad(rec.Major, field(FieldKind::Major), 4);
-    if (cls.HasGradeColumn) pad(rec.Grade, field(FieldKind::Grade), 2);
+    rec.Class = console::PadRight(field(FieldKind::Class), 2);
+    rec.Major = console::PadRight(field(FieldKind::Major), 4);
+    if (cls.HasGradeColumn) rec.Grade = console::PadRight(field(FieldKind::Grade), 2);
     if (cls.HasLWColumn) {
       // The code is the field's second character; a field of one character (or none)
       // has no code, which shows as a blank.

@@ -158,7 +158,7 @@ void ReadClassBytes(const std::string& bytes, const std::string& name, ClassData
 // A score field (trimmed) as a value: MissingMark when it holds an X, else the number
 // it spells after "!" and "+" are removed, 0 when it spells none. `numeric` tells
 // whether it was not a missing mark.
-double ScoreValue(const std::string& field, bool& numeric);
+double ScoreValue(std::string_view field, bool& numeric);
 // ScoreValue of a score field (trimmed) where it stands, and whether the value is
 // fractional (numeric and not whole). A field of plain digits is worked out at once.
 double ScoreOf(std::string_view field, bool& numeric, bool& fractional);

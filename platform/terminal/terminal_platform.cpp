@@ -256,27 +256,19 @@ bool TerminalPlatform::Start(std::string& error) {
   CheckSize();
   // The program's first screen takes these bytes with it, in one write; the notice of
   // a window too small goes out at once.
-  if (tooSmall_)
-    ReleaseHeld();
-  else
-    releaseAtFlush_ = true;
-  handlersWaiting_ = true;
+  startPending_ = true;
+  if (tooSmall_) FinishStart();
   return true;
 }
 
 void TerminalPlatform::FinishStart() {
-  if (!handlersWaiting_) return;
-  handlersWaiting_ = false;
-  InstallEndSignals(true);
-  sigprocmask(SIG_SETMASK, &gMaskAtStart, nullptr);
-}
-
-void TerminalPlatform::ReleaseHeld() {
-  releaseAtFlush_ = false;
-  if (!holding_) return;
+  if (!startPending_) return;
+  startPending_ = false;
   holding_ = false;
   Write(held_);
   held_.clear();
+  InstallEndSignals(true);
+  sigprocmask(SIG_SETMASK, &gMaskAtStart, nullptr);
 }
 
 void TerminalPlatform::TakeTerminal() {
@@ -296,7 +288,6 @@ void TerminalPlatform::TakeTerminal() {
 
 void TerminalPlatform::GiveBackTerminal(bool programEnds) {
   if (!gTaken) return;
-  ReleaseHeld();
   FinishStart();
   std::string bye = "\x1b[m";
   if (!tooSmall_) {
@@ -389,7 +380,6 @@ void TerminalPlatform::Flush() {
     EncodeScreen(shown_, want, colors_.mode, out_, scrollRegion_);
     if (!out_.empty()) Write(out_);
   }
-  if (releaseAtFlush_) ReleaseHeld();
   FinishStart();
 }
 

@@ -88,14 +88,12 @@ class TerminalPlatform : public Platform {
   std::unique_ptr<PrinterPort> printer_;
   std::size_t heapUsed_ = 0;
   std::string out_;
-  // The bytes of Start are held until the program's first screen, so that they reach
-  // the terminal with it in one write.
-  void ReleaseHeld();
-  // The handlers of the signals that wait for the first screen (Start blocks them).
+  // What Start leaves to the program's first screen (or to the terminal's giving back,
+  // whichever comes first): its bytes, held so that they reach the terminal with that
+  // screen in one write, and the handlers of the signals that wait for it, blocked.
   void FinishStart();
-  bool handlersWaiting_ = false;
+  bool startPending_ = false;
   bool holding_ = false;
-  bool releaseAtFlush_ = false;
   std::string held_;
 };
 

@@ -34,11 +34,15 @@ Clock LocalClock(long long secondsSinceEpoch) {
   return c;
 }
 
-std::string Platform::EnvironmentValue(const std::string& name) {
+std::string EnvironmentValueIn(const std::vector<std::string>& env, const std::string& name) {
   std::string key = name + "=";
-  for (const std::string& entry : Environment())
+  for (const std::string& entry : env)
     if (entry.compare(0, key.size(), key) == 0) return entry.substr(key.size());
   return "";
+}
+
+std::string Platform::EnvironmentValue(const std::string& name) {
+  return EnvironmentValueIn(Environment(), name);
 }
 
 std::string GetEnv(const std::string& name) { return Current().EnvironmentValue(name); }

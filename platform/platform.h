@@ -126,5 +126,7 @@ Clock LocalClock(long long secondsSinceEpoch);
 
 // Value of an environment variable of the program's own environment ("" if unset).
 std::string GetEnv(const std::string& name);
+// The value of the first entry "NAME=value" of `env`, or "" when there is none.
+std::string EnvironmentValueIn(const std::vector<std::string>& env, const std::string& name);
 
 }  // namespace platform

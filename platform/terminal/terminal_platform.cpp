@@ -553,13 +553,6 @@ std::string TerminalPlatform::EnvironmentValue(const std::string& name) {
 
 namespace {
 
-std::string EnvValue(const std::vector<std::string>& env, const std::string& name) {
-  std::string key = name + "=";
-  for (const std::string& e : env)
-    if (e.compare(0, key.size(), key) == 0) return e.substr(key.size());
-  return "";
-}
-
 // The host program for a DOS program name. COMMAND.COM, DOS's own interpreter, is
 // the user's shell; any other name is the host program it maps to, so a COMSPEC that
 // names a missing program fails to start (and the program sounds its alert).
@@ -568,7 +561,7 @@ std::string ChildPath(const std::string& program, const std::vector<std::string>
   std::string base = program.substr(cut == std::string::npos ? 0 : cut + 1);
   for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (base != "COMMAND.COM" && base != "COMMAND" && !program.empty()) return HostPath(program);
-  std::string shell = EnvValue(env, "SHELL");
+  std::string shell = EnvironmentValueIn(env, "SHELL");
   if (shell.empty()) {
     const char* own = std::getenv("SHELL");
     shell = own ? own : "";

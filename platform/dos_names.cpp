@@ -218,14 +218,18 @@ std::vector<std::string> DosArguments(int argc, char** argv) {
   return args;
 }
 
-std::string DosCurrentDir() {
-  char buffer[PATH_MAX];
-  std::string cwd = ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
+std::string DosFolderForm(const std::string& hostFolder) {
   std::string out = "C:\\";
   std::size_t start = 0;
-  while (start < cwd.size() && cwd[start] == '/') ++start;
-  for (std::size_t i = start; i < cwd.size(); ++i) out += cwd[i] == '/' ? '\\' : cwd[i];
+  while (start < hostFolder.size() && hostFolder[start] == '/') ++start;
+  for (std::size_t i = start; i < hostFolder.size(); ++i)
+    out += hostFolder[i] == '/' ? '\\' : hostFolder[i];
   return out;
+}
+
+std::string DosCurrentDir() {
+  char buffer[PATH_MAX];
+  return DosFolderForm(::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/");
 }
 
 std::string DosPathList(const std::string& value) {

@@ -20,8 +20,10 @@ std::string HostPath(const std::string& dosName);
 // The command-line arguments in DOS form (argv[0] left out).
 std::vector<std::string> DosArguments(int argc, char** argv);
 
-// The current folder as DOS shows it: "C:\" and the host folder with "\" (the case
-// as on the host).
+// A host folder from the root as DOS shows it: "C:\" and the host folder with "\"
+// (the case as on the host).
+std::string DosFolderForm(const std::string& hostFolder);
+// The current folder in that form.
 std::string DosCurrentDir();
 
 // A PATH value as a DOS list of folders separated by ";". A DOS-form value comes back

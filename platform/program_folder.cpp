@@ -24,12 +24,7 @@ std::string HostFolder(const std::string& dosFolder) {
 
 std::string OwnProgramFolder() {
   std::string folder = OwnHostFolder();
-  if (folder.empty()) return "";
-  std::string out = "C:\\";
-  std::size_t start = 0;
-  while (start < folder.size() && folder[start] == '/') ++start;
-  for (std::size_t i = start; i < folder.size(); ++i) out += folder[i] == '/' ? '\\' : folder[i];
-  return out;
+  return folder.empty() ? "" : DosFolderForm(folder);
 }
 
 LockResult TryLockFolder(const std::string& dosFolder, FolderLock& lock) {

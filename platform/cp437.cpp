@@ -45,6 +45,30 @@ struct ReverseTable {
   }
 };
 
+// The UTF-8 bytes of a character into out (room for 4); their count.
+constexpr std::size_t EncodeUtf8(char32_t ch, char* out) {
+  if (ch < 0x80) {
+    out[0] = static_cast<char>(ch);
+    return 1;
+  }
+  if (ch < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (ch >> 6));
+    out[1] = static_cast<char>(0x80 | (ch & 0x3F));
+    return 2;
+  }
+  if (ch < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (ch >> 12));
+    out[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (ch & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (ch >> 18));
+  out[1] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (ch & 0x3F));
+  return 4;
+}
+
 constexpr char32_t UnicodeOf(uint8_t code) {
   if (code < 0x20) return kLow[code];
   if (code < 0x7F) return code;
@@ -59,21 +83,10 @@ constexpr char32_t UnicodeOf(uint8_t code) {
 constexpr std::array<Cp437Utf8, 256> kCp437Utf8 = [] {
   std::array<Cp437Utf8, 256> t{};
   for (int c = 0; c < 256; ++c) {
-    char32_t ch = UnicodeOf(static_cast<uint8_t>(c));
-    Cp437Utf8& e = t[c];
-    if (ch < 0x80) {
-      e.bytes[0] = static_cast<char>(ch);
-      e.length = 1;
-    } else if (ch < 0x800) {
-      e.bytes[0] = static_cast<char>(0xC0 | (ch >> 6));
-      e.bytes[1] = static_cast<char>(0x80 | (ch & 0x3F));
-      e.length = 2;
-    } else {
-      e.bytes[0] = static_cast<char>(0xE0 | (ch >> 12));
-      e.bytes[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-      e.bytes[2] = static_cast<char>(0x80 | (ch & 0x3F));
-      e.length = 3;
-    }
+    char bytes[4] = {};  // code page 437 needs 3 at most
+    std::size_t n = EncodeUtf8(UnicodeOf(static_cast<uint8_t>(c)), bytes);
+    for (std::size_t i = 0; i < 3; ++i) t[c].bytes[i] = bytes[i];
+    t[c].length = static_cast<uint8_t>(n);
   }
   return t;
 }();
@@ -81,21 +94,8 @@ constexpr std::array<Cp437Utf8, 256> kCp437Utf8 = [] {
 char32_t Cp437ToUnicode(uint8_t code) { return UnicodeOf(code); }
 
 void AppendUtf8(char32_t ch, std::string& out) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
+  char bytes[4];
+  out.append(bytes, EncodeUtf8(ch, bytes));
 }
 
 void AppendCp437AsUtf8(uint8_t code, std::string& out) {

@@ -81,30 +81,21 @@ bool IsUtf8(const unsigned char* p, std::size_t n, bool& beyondAscii) {
 std::string MendLoneReturns(std::string data, bool& changed) {
   changed = false;
   const std::size_t n = data.size();
-  // The first lone run, if any.
-  std::size_t i = data.find('\r');
-  std::size_t end = i;
-  while (i != std::string::npos) {
-    end = i;
-    while (end < n && data[end] == '\r') ++end;
-    if (end < n && data[end] != '\n') break;
-    i = end < n ? data.find('\r', end) : std::string::npos;
-  }
-  if (i == std::string::npos) return data;
-  changed = true;
   std::string out;
-  out.reserve(n);
   std::size_t from = 0;  // the first byte not yet copied
-  while (i != std::string::npos) {
+  for (std::size_t i = data.find('\r'), end; i != std::string::npos;
+       i = end < n ? data.find('\r', end) : std::string::npos) {
     end = i;
     while (end < n && data[end] == '\r') ++end;
     if (end < n && data[end] != '\n') {
+      if (!changed) out.reserve(n);
+      changed = true;
       out.append(data, from, i - from);
       out += '\n';
       from = end;
     }
-    i = end < n ? data.find('\r', end) : std::string::npos;
   }
+  if (!changed) return data;
   out.append(data, from, n - from);
   return out;
 }

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <unordered_set>
 
 #include "platform/platform.h"
+#include "platform/terminal/host_heap.h"
 #include "platform/terminal/printer_port.h"
 
 extern char** environ;
@@ -76,23 +76,9 @@ class BatchPlatform : public Platform {
   }
   void PrinterGiveUp() override { printer_->GiveUp(); }
 
-  void* Allocate(std::size_t bytes) override {
-    void* block = std::malloc(bytes ? bytes : 1);
-    if (block) {
-      used_ += bytes;
-      blocks_.insert(block);
-    }
-    return block;
-  }
-  void Release(void* block, std::size_t bytes) override {
-    if (!block || blocks_.erase(block) == 0) return;
-    std::free(block);
-    used_ -= bytes <= used_ ? bytes : used_;
-  }
-  std::size_t FreeMemory() override {
-    constexpr std::size_t kHeap = std::size_t(1) << 30;
-    return used_ < kHeap ? kHeap - used_ : 0;
-  }
+  void* Allocate(std::size_t bytes) override { return heap_.Allocate(bytes); }
+  void Release(void* block, std::size_t bytes) override { heap_.Release(block, bytes); }
+  std::size_t FreeMemory() override { return heap_.FreeMemory(); }
 
   std::vector<std::string> Environment() override {
     std::vector<std::string> env;
@@ -106,8 +92,7 @@ class BatchPlatform : public Platform {
     printer_->Close();
     // A report that never reached the printer is a run that could not print.
     if (code == 0 && printer_->LostOutput()) code = 3;
-    for (void* block : blocks_) std::free(block);
-    blocks_.clear();
+    heap_.ReleaseAll();
     if (std::fflush(stdout) != 0 && code == 0) code = 3;
     std::exit(code);
   }
@@ -116,8 +101,7 @@ class BatchPlatform : public Platform {
   uint8_t text_[kScreenBytes];
   int row_ = 25, col_ = 0;
   std::unique_ptr<terminal::PrinterPort> printer_;
-  std::unordered_set<void*> blocks_;
-  std::size_t used_ = 0;
+  terminal::HostHeap heap_;
 };
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 
 #include "platform/dos_names.h"
 
@@ -508,35 +507,11 @@ uint8_t TerminalPlatform::PrinterJobStatus(bool waitForRunning) {
 }
 void TerminalPlatform::PrinterGiveUp() { printer_->GiveUp(); }
 
-namespace {
-// The blocks of the program's heap that are in use: as on DOS, whatever a program
-// still holds when it ends goes back with it.
-std::unordered_set<void*>& HeapBlocks() {
-  static std::unordered_set<void*> blocks;
-  return blocks;
-}
-}  // namespace
+void* TerminalPlatform::Allocate(std::size_t bytes) { return heap_.Allocate(bytes); }
 
-void* TerminalPlatform::Allocate(std::size_t bytes) {
-  void* block = std::malloc(bytes ? bytes : 1);
-  if (block) {
-    heapUsed_ += bytes;
-    HeapBlocks().insert(block);
-  }
-  return block;
-}
+void TerminalPlatform::Release(void* block, std::size_t bytes) { heap_.Release(block, bytes); }
 
-void TerminalPlatform::Release(void* block, std::size_t bytes) {
-  if (!block || HeapBlocks().erase(block) == 0) return;
-  std::free(block);
-  heapUsed_ -= bytes <= heapUsed_ ? bytes : heapUsed_;
-}
-
-std::size_t TerminalPlatform::FreeMemory() {
-  // The host's heap has no small limit: a large fixed figure less what is in use.
-  constexpr std::size_t kHeap = std::size_t(1) << 30;
-  return heapUsed_ < kHeap ? kHeap - heapUsed_ : 0;
-}
+std::size_t TerminalPlatform::FreeMemory() { return heap_.FreeMemory(); }
 
 std::vector<std::string> TerminalPlatform::Environment() {
   std::vector<std::string> env;
@@ -632,9 +607,7 @@ void TerminalPlatform::Exit(int code) {
   // A report that never reached the printer makes the run a failure.
   if (code == 0 && printer_->LostOutput()) code = 1;
   GiveBackTerminal(true);
-  for (void* block : HeapBlocks()) std::free(block);
-  HeapBlocks().clear();
-  heapUsed_ = 0;
+  heap_.ReleaseAll();
   std::exit(code);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/host_heap.h"
 #include "platform/terminal/printer_port.h"
 #include "platform/terminal/screen_encoder.h"
 
@@ -86,7 +87,7 @@ class TerminalPlatform : public Platform {
   long long lastByteMs_ = 0;
   bool sounding_ = false;
   std::unique_ptr<PrinterPort> printer_;
-  std::size_t heapUsed_ = 0;
+  HostHeap heap_;
   std::string out_;
   // What Start leaves to the program's first screen (or to the terminal's giving back,
   // whichever comes first): its bytes, held so that they reach the terminal with that

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/host_heap.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/printer_port.h"
 #include "platform/terminal/screen_encoder.h"
 

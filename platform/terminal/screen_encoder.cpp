@@ -236,22 +236,10 @@ char* PutMove(char* p, int fromRow, int fromCol, int row, int col) {
 // Room for the longest move ("\x1b[25;80H").
 constexpr int kMaxMove = 16;
 
-// The length of that move, worked out without writing it.
+// The length of that move.
 std::size_t MoveSize(int fromRow, int fromCol, int row, int col) {
-  if (fromRow == row) {
-    if (fromCol == col) return 0;
-    if (col == 0) return 1;
-    int absolute = 3 + Digits(col + 1);
-    if (fromCol < 0) return static_cast<std::size_t>(absolute);
-    int n = col > fromCol ? col - fromCol : fromCol - col;
-    int relative = 3 + (n > 1 ? Digits(n) : 0);
-    return static_cast<std::size_t>(relative < absolute ? relative : absolute);
-  }
-  if (fromRow >= 0 && row == fromRow + 1) {
-    if (col == 0) return 2;
-    if (fromCol == col) return 1;
-  }
-  return static_cast<std::size_t>(3 + (row != 0 || col != 0 ? Digits(row + 1) : 0) + (col != 0 ? 1 + Digits(col + 1) : 0));
+  char move[kMaxMove];
+  return static_cast<std::size_t>(PutMove(move, fromRow, fromCol, row, col) - move);
 }
 
 std::size_t Utf8Length(uint8_t code) { return kCp437Utf8[code].length; }

@@ -1,7 +1,6 @@
 #include "platform/program_folder.h"
 
 #include <cerrno>
-#include <climits>
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -683,15 +683,14 @@ int ReadPlainScores(ReadBuffer& rb, ClassData& cls, int t, int count, bool store
   const std::size_t last = rb.Last;
   std::size_t pos = rb.Pos;
   PlainScoreField f{};
-  bool any = false;
+  const int first = t;
   for (; t <= cls.TestCount && PlainScoreAt(block, last, pos, f); ++t) {
     if (events) events->Field(FieldKind::Score, std::string(f.Text));
     if (store) cls.RawTable[t].Values[count] = f.Value;
     if (f.Fractional) cls.FractionalScores = true;
     pos = f.End + 1;  // past the separator or line end
-    any = true;
   }
-  if (any) {
+  if (t > first) {  // at least one was read
     rb.TextCut = false;
     rb.LineEnd = f.Role != kSeparator;
     rb.EndedAtLineFeed = f.Role == kLineFeedRole;

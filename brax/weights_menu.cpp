@@ -68,7 +68,7 @@ std::string CellLabel(int test) {
 std::string CellValue(double value) { return console::RealFit(value, 8); }
 
 struct Grid {
-  std::array<double, kMaxTests + 1> work{};
+  std::array<double, kTestCeiling + 1> work{};
   int current = 1;
   std::string edit;
 

@@ -69,6 +69,11 @@ void GraphWeightRows() {
   PutViewRow(weights.substr(0, std::min<std::size_t>(weights.size(), 132)));
 }
 
+int GraphChoice(int number) {
+  bool within1990 = grading::Class.TestCount <= grading::kTests1990;
+  return number == grading::kTests1990 + 1 && within1990 ? grading::kAvgColumn : number;
+}
+
 const grading::ScoreColumn& GraphColumn(int choice) {
   if (Run.ScoreMode == 2 || (Run.ScoreMode == 3 && choice == grading::kAvgColumn))
     return Class.ProcessedTable[choice];
@@ -150,7 +155,7 @@ void BuildGraph(const grading::ScoreColumn& column, int index) {
   PutViewRow("S = " + StatText(column.StdDev));
   PutViewRow("N = " + console::ByteStr(column.EarnedCount, 3));
   if (index == grading::kAvgColumn && (Run.ScoreMode == 2 || Run.ScoreMode == 3)) GraphWeightRows();
-  View.ViewRowCount = static_cast<uint8_t>(std::min(Graph.RowNumber, kViewRows));
+  View.ViewRowCount = std::min(Graph.RowNumber, kViewRows);
 }
 
 void PrintGraph() {

@@ -43,7 +43,7 @@ std::string TrimRight(std::string text) {
 
 void NoteWidth(std::size_t length) {
   int width = static_cast<int>(std::min<std::size_t>(length, kViewCols));
-  if (width > View.ViewWidth) View.ViewWidth = static_cast<uint8_t>(width);
+  if (width > View.ViewWidth) View.ViewWidth = width;
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ void BuildGraph(const grading::ScoreColumn& column, int index) {
   PutViewRow("");
 
   const int f = h.MaxCount + digits + 6;
-  View.ViewFrozenWidth = static_cast<uint8_t>(Graph.ShowNames ? f : 1);
+  View.ViewFrozenWidth = Graph.ShowNames ? f : 1;
   const int base = WidthsIn(column.Low, w);
   const int m = WidthsIn(column.Mean, w) - base;
   const int u = WidthsIn(column.Mean + column.StdDev, w) - base;

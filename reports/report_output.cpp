@@ -45,8 +45,6 @@ void SetUpPrinting() {
   PrintLayoutData& p = PrintLayout;
   int t = k.TestCount;
   int n = k.StudentCount;
-  // The printed layouts are those of the 1990 limits.
-  if (t > grading::kTests1990) console::FatalError("Too many Scores to print", "");
   p.CondensedPrint = t >= 10;
   p.ShowClassColumns = t <= 16;
   p.ScoreCellWidth = t <= 18 ? 5 : 4;

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Whole-process start-up of brax on the largest legal class, beside a bare C program.
+"""Whole-process start-up of brax on the largest class of the 1990 limits, beside a bare
+C program; and on the largest class (9999 students, 99 tests), beside `LC_ALL=C wc -w`
+over the same file.
 
 Each program runs in its own pseudo-terminal of 80 x 25 and is timed from the fork
 until its first screen has reached the terminal (the figure), and until, after a key,
@@ -8,7 +10,9 @@ alone: raw mode, one full screen in one write, out on the first key) likewise. T
 (the pseudo-terminal, the fork, the reading and the waiting) is measured with a child
 that execs nothing, writes its marker at once and ends on the key; it is taken off both
 before they are compared. The three run alternately, so that a change in the machine's
-load falls on all alike, and the medians are compared.
+load falls on all alike, and the medians are compared. The largest class is timed the
+same way, alternating with wc, which must look at every word of the file once: brax may
+take at most 3 times as long to its main menu.
 """
 import argparse
 import fcntl
@@ -17,15 +21,17 @@ import pty
 import select
 import statistics
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
 import time
 import tty
 
-from largest_class import make_class
+from largest_class import make_class, make_largest_class
 
 BOUND = 1.2
+LARGEST_BOUND = 3.0
 
 
 def run_in_pty(argv, wait_for, then_send, cwd=None, timeout=20.0):
@@ -114,7 +120,37 @@ def main():
         print(f"  launch to the screen and out again: brax / bare = {whole:.2f}")
         verdict = "PASS" if ratio <= BOUND else "FAIL"
         print(f"figure: brax launch to the main menu / bare C program = {ratio:.2f} (bound <= {BOUND}) {verdict}")
-        return 0 if ratio <= BOUND else 1
+        ok = ratio <= BOUND
+
+        largest = os.path.join(tmp, "largest99.txt")
+        make_largest_class(largest)
+        env = dict(os.environ, LC_ALL="C")
+
+        def wc():
+            start = time.perf_counter()
+            subprocess.run(["wc", "-w", largest], env=env, stdout=subprocess.DEVNULL, check=True)
+            return time.perf_counter() - start
+
+        large = {"brax": [], "wc": [], "harness": []}
+        runs = max(args.runs // 4, 21)
+        for i in range(runs + 1):  # the first of each is a warm-up
+            b = run_in_pty([args.brax, "largest99.txt"], "Menu", "q", cwd=tmp)[0]
+            w = wc()
+            h = run_in_pty(None, "Menu", "q")[0]
+            if i:
+                large["brax"].append(b)
+                large["wc"].append(w)
+                large["harness"].append(h)
+        brax_ms = (statistics.median(large["brax"]) - statistics.median(large["harness"])) * 1000
+        wc_ms = statistics.median(large["wc"]) * 1000
+        print(f"the largest class ({os.path.getsize(largest)} bytes), medians of {runs} runs: "
+              f"brax to the main menu {brax_ms:.2f} ms, LC_ALL=C wc -w {wc_ms:.2f} ms")
+        ratio = round(brax_ms / wc_ms, 2)
+        verdict = "PASS" if ratio <= LARGEST_BOUND else "FAIL"
+        print(f"figure: brax launch to the main menu, 99 x 9999 / wc -w over the file = {ratio:.2f} "
+              f"(bound <= {LARGEST_BOUND:g}) {verdict}")
+        ok &= ratio <= LARGEST_BOUND
+        return 0 if ok else 1
 
 
 if __name__ == "__main__":

@@ -177,12 +177,16 @@ void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColu
       double v = scores[j].Values[i];
       bool dropped = v == grading::DroppedMark ||
                      (Run.ScoreMode == 3 && Class.ProcessedTable[j].Values[i] == grading::DroppedMark);
-      if (dropped)
-        line += s + " / ";
-      else if (v == grading::MissingMark)
-        line += s + " X ";
-      else
-        line += "|" + console::RealStr(v, w - 1, 0);
+      if (dropped) {
+        line += s;
+        line += " / ";
+      } else if (v == grading::MissingMark) {
+        line += s;
+        line += " X ";
+      } else {
+        line += '|';
+        console::AppendRealStr(line, v, w - 1, 0);
+      }
     }
     line += "|" + console::RealStr(averages.Values[i], 5, d) + "|";
     Line(line);

@@ -19,10 +19,11 @@ endfunction()
 # and is never installed.
 #
 # A program is installed (BRAX_INSTALLED_PROGRAMS) unless it is marked TEST, a program
-# that only the tests start. A TOOL is a host tool (brprint): it has no configuration
+# that only the tests start (BRAX_TEST_PROGRAMS). A TOOL is a host tool (brprint): it has no configuration
 # block, so it is not among BRAX_PROGRAMS, the programs whose block the tests check.
 set_property(GLOBAL PROPERTY BRAX_PROGRAMS "")
 set_property(GLOBAL PROPERTY BRAX_INSTALLED_PROGRAMS "")
+set_property(GLOBAL PROPERTY BRAX_TEST_PROGRAMS "")
 include(${CMAKE_CURRENT_LIST_DIR}/BraxLink.cmake)
 
 function(brax_add_program name)
@@ -44,7 +45,9 @@ function(brax_add_program name)
   if(NOT P_TOOL)
     set_property(GLOBAL APPEND PROPERTY BRAX_PROGRAMS ${name})
   endif()
-  if(NOT P_TEST)
+  if(P_TEST)
+    set_property(GLOBAL APPEND PROPERTY BRAX_TEST_PROGRAMS ${name})
+  else()
     set_property(GLOBAL APPEND PROPERTY BRAX_INSTALLED_PROGRAMS ${name})
   endif()
 endfunction()

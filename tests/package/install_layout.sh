@@ -6,12 +6,16 @@
 # Debian's policy asks, each rendering without a warning and telling every option of
 # the program's --help, and the examples under share/doc.
 #
-# install_layout.sh BUILD_DIR SOURCE_DIR "PROGRAMS" "PROGRAMS WITH A SETTINGS BLOCK"
+# Every program that the build puts in its bin/ is installed, or one the tests use.
+#
+# install_layout.sh BUILD_DIR SOURCE_DIR "PROGRAMS" "PROGRAMS WITH A SETTINGS BLOCK" \
+#                   "THE TESTS' PROGRAMS"
 set -euo pipefail
 build=$1
 source=$2
 read -ra programs <<<"$3"
 read -ra block_programs <<<"$4"
+read -ra test_programs <<<"${5:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -21,6 +25,9 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 
 [ "$(ls -A "$prefix/bin" | sort)" = "$(printf '%s\n' "${programs[@]}" | sort)" ] ||
   fail "bin/ holds: $(ls -A "$prefix/bin" | tr '\n' ' '), not ${programs[*]}"
+built=$(find "$build/bin" -maxdepth 1 -type f -perm /111 -printf '%f\n' | sort)
+[ "$built" = "$(printf '%s\n' "${programs[@]}" "${test_programs[@]}" | sort)" ] ||
+  fail "the build's bin/ holds $(tr '\n' ' ' <<<"$built")but installs only ${programs[*]} (brax_add_program makes a program that the install holds)"
 for p in "${programs[@]}"; do
   [ -x "$prefix/bin/$p" ] || fail "$p is not executable"
   [ "$("$prefix/bin/$p" --version)" = "$p 3.16" ] || fail "$p --version: $("$prefix/bin/$p" --version)"

@@ -19,21 +19,21 @@ inline void Check(bool ok) {
 }
 
 // Made at the first call, in memory where the host has /dev/shm, and removed when the
-// process ends.
+// process ends (the path is never destroyed, so that the removal still has it).
 inline const std::filesystem::path& ScratchFolder() {
-  static const std::filesystem::path folder = [] {
+  static const std::filesystem::path* const folder = [] {
     std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
                                      ? std::filesystem::path("/dev/shm")
                                      : std::filesystem::temp_directory_path();
-    std::filesystem::path dir = base / ("brax-fuzz-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir);
+    auto* dir = new std::filesystem::path(base / ("brax-fuzz-" + std::to_string(std::random_device{}())));
+    std::filesystem::create_directories(*dir);
     std::atexit([] {
       std::error_code ec;
       std::filesystem::remove_all(ScratchFolder(), ec);
     });
     return dir;
   }();
-  return folder;
+  return *folder;
 }
 
 // The first four bytes of an input as a seed; they are taken off the input.

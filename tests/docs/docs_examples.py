@@ -381,6 +381,23 @@ class Run:
         return problems
 
 
+def check_pictures(source, build):
+    """The README's pictures come from scripts/make-pictures: it must make them."""
+    folder = tempfile.mkdtemp(prefix="docs-pictures-")
+    try:
+        env = dict(os.environ, BRAX_BIN_DIR=os.path.join(build, "bin"), HOME=folder)
+        p = subprocess.run([os.path.join(source, "scripts", "make-pictures"), folder], cwd=folder,
+                           env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        problems = [] if p.returncode == 0 else ["exit code %d: %s" % (p.returncode, p.stderr.decode()[-800:])]
+        for name in ("main-menu.png", "printed-page.png"):
+            path = os.path.join(folder, name)
+            if not os.path.exists(path) or open(path, "rb").read(8) != b"\x89PNG\r\n\x1a\n":
+                problems.append("no picture " + name)
+        return problems
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
     source, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     documents = sys.argv[3:] or [os.path.join(source, "README.md")] + sorted(
@@ -409,6 +426,10 @@ def main():
         print("%s: %d commands ran as the text says, %d did not" % (name, run.passes, len(run.failures)))
         failed += len(run.failures)
         passed += run.passes
+    if not sys.argv[3:]:
+        problems = check_pictures(source, build)
+        print("scripts/make-pictures: " + ("; ".join(problems) if problems else "made both pictures"))
+        failed, passed = (failed + 1, passed) if problems else (failed, passed + 1)
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

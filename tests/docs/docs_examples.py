@@ -11,14 +11,16 @@ of examples/, bio101.txt (the biology example under the name the manual pages us
 and the files of tests/docs/fixtures/. The suite is installed into a prefix there,
 which stands for /usr; BRAX_PRINTER is a file there; `lp` is a stand-in that keeps
 each job. Programs that take the terminal run in tmux, driven by the keys the README's
-tour names.
+tour names. scripts/run-example runs only when this build is build/release, the one it
+builds (and finds built); `cd build/release/bin && ./brinst` only looks there and
+leaves with Esc.
 
 What a command's text says, and what is checked:
   - the exit code: 0, or N when its comment says "exit code N";
-  - each file it names after -o, --output= or --csv exists afterwards and is
-    what its name says (a PDF begins %PDF, a CSV with its header row, a class file
-    reads with `brcheck --lint`); for brprint, which never replaces a PDF, a numbered
-    sibling (report-1.pdf) counts;
+  - each file it names after -o, --output=, --csv or --xlsx is made or changed and is
+    what its name says (a PDF begins %PDF, a CSV with its header row, a spreadsheet is
+    a zip, any other file is not empty); for brprint, which never replaces a PDF, a
+    numbered sibling (report-1.pdf) counts;
   - a report reaches the printer (BRAX_PRINTER's file, or a job for `lp`) only when
     the line speaks of a printer (its comment says "printer", or it names --lp);
   - the further checks of CHECKS below, for the commands whose output the text gives.
@@ -160,9 +162,9 @@ def outputs_of(command):
     for cmd in [command] + re.findall(r"BRAX_PRINTER='\|([^']*)'", command):
         ws = words(cmd.split("|")[0] if not cmd.startswith("BRAX_PRINTER") else cmd)
         for i, w in enumerate(ws):
-            if w in ("-o", "--output", "--csv") and i + 1 < len(ws) and ws[i + 1] != "-":
+            if w in ("-o", "--output", "--csv", "--xlsx") and i + 1 < len(ws) and ws[i + 1] != "-":
                 names.append(ws[i + 1])
-            elif w.startswith("--output=") or w.startswith("--csv="):
+            elif re.match(r"--(output|csv|xlsx)=", w):
                 names.append(w.split("=", 1)[1])
     return [n for n in names if not n.startswith("/dev/")]
 
@@ -342,6 +344,8 @@ class Run:
                 head = f.read(4096)
             if ext == ".pdf" and not head.startswith(b"%PDF-"):
                 problems.append("%s is no PDF" % name)
+            elif ext in (".xlsx", ".ods") and not head.startswith(b"PK\x03\x04"):
+                problems.append("%s is no spreadsheet" % name)
             elif ext == ".csv" and not re.match(rb"(\xef\xbb\xbf)?Last name,First name,", head):
                 problems.append("%s has no CSV header row" % name)
             elif not head:
@@ -410,9 +414,12 @@ def main():
         run = Run(source, build, document)
         try:
             for block in blocks:
-                for command, comment in block:
+                for i, (command, comment) in enumerate(block):
                     if not run.run(command, comment):
-                        break  # the block's later commands need what this one makes
+                        # The block's later commands need what this one makes.
+                        run.skips += [(later, "it needs what the command before it makes")
+                                      for later, _ in block[i + 1:]]
+                        break
         finally:
             run.close()
         for command, reason in run.skips:

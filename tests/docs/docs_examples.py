@@ -148,7 +148,8 @@ def words(command):
 
 def program_of(command):
     """The program a command line starts (after assignments and a leading cd ... &&)."""
-    part = command.split("&&")[-1].strip().lstrip("(")
+    parts = [p.strip().lstrip("(") for p in command.split("&&")]
+    part = next((p for p in parts if not p.startswith("cd ")), parts[-1])
     for word in words(part):
         if re.match(r"^[A-Za-z_][A-Za-z0-9_]*=", word):
             continue

@@ -1,12 +1,13 @@
-"""Runs every command that the README and the manual pages' EXAMPLES show, and checks
-that it gives what the text says: its exit code, the files it makes, what it prints,
-whether a report reached the printer.
+"""Runs every command that the README, docs/ and the manual pages' EXAMPLES show, and
+checks that it gives what the text says: its exit code, the files it makes, what it
+prints, whether a report reached the printer.
 
     docs_examples.py SOURCE_DIR BUILD_DIR [DOCUMENT ...]
 
-The commands are found in the documents themselves: the README's ```sh blocks and the
-.EX blocks of the EXAMPLES section of every man/*.1 and man/*.5. Each document runs in
-a fresh temporary folder that is HOME and the current folder at once, holding a copy
+The commands are found in the documents themselves: the ```sh blocks of the README and
+of docs/*.md, and the .EX blocks of the EXAMPLES section of every man/*.1 and man/*.5.
+Each document runs in a fresh temporary folder that is HOME and the current folder at
+once, holding a copy
 of examples/, bio101.txt (the biology example under the name the manual pages use)
 and the files of tests/docs/fixtures/. The suite is installed into a prefix there,
 which stands for /usr; BRAX_PRINTER is a file there; `lp` is a stand-in that keeps
@@ -40,7 +41,7 @@ EXCEPTIONS = [
     (r"^sudo |\bapt-get\b", "installs a package on this machine"),
     (r"scripts/install-deps", "installs packages on this machine"),
     (r"scripts/test-all", "runs every test, this one included"),
-    (r"\bcpack\b", "builds the package into the build tree; the test package_deb builds it and checks it"),
+    (r"\bcpack\b", "builds the package into the build tree; the test package_deb builds and checks it"),
 ]
 
 # Further checks, for commands whose output the text shows: (pattern, what the
@@ -167,7 +168,8 @@ def outputs_of(command):
                 names.append(ws[i + 1])
             elif re.match(r"--(output|csv|xlsx)=", w):
                 names.append(w.split("=", 1)[1])
-    return [n for n in names if not n.startswith("/dev/")]
+    # A folder stands for report.pdf in it, as brprint has it.
+    return [n + "report.pdf" if n.endswith("/") else n for n in names if not n.startswith("/dev/")]
 
 
 class Run:
@@ -375,7 +377,8 @@ class Run:
         prefix = self.host_form(words(command)[words(command).index("--prefix") + 1])
         prefix = os.path.join(self.dir, prefix.replace("~/", "", 1)) if prefix.startswith("~") else prefix
         doc = os.path.join(prefix, "share", "doc", "brax")
-        problems = ["%s/bin/%s is missing" % (prefix, p) for p in ("brax", "brroster", "brcheck", "brinst", "brprint")
+        problems = ["%s/bin/%s is missing" % (prefix, p)
+                    for p in ("brax", "brroster", "brcheck", "brinst", "brprint")
                     if not os.path.exists(os.path.join(prefix, "bin", p))]
         readme = os.path.join(doc, "README.md")
         if not os.path.exists(readme):
@@ -393,7 +396,8 @@ def check_pictures(source, build):
         env = dict(os.environ, BRAX_BIN_DIR=os.path.join(build, "bin"), HOME=folder)
         p = subprocess.run([os.path.join(source, "scripts", "make-pictures"), folder], cwd=folder,
                            env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-        problems = [] if p.returncode == 0 else ["exit code %d: %s" % (p.returncode, p.stderr.decode()[-800:])]
+        problems = [] if p.returncode == 0 else [
+            "exit code %d: %s" % (p.returncode, p.stderr.decode()[-800:])]
         for name in ("main-menu.png", "printed-page.png"):
             path = os.path.join(folder, name)
             if not os.path.exists(path) or open(path, "rb").read(8) != b"\x89PNG\r\n\x1a\n":
@@ -405,8 +409,9 @@ def check_pictures(source, build):
 
 def main():
     source, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    documents = sys.argv[3:] or [os.path.join(source, "README.md")] + sorted(
-        glob.glob(os.path.join(source, "man", "*.[15]")))
+    documents = sys.argv[3:] or ([os.path.join(source, "README.md")]
+                                 + sorted(glob.glob(os.path.join(source, "docs", "*.md")))
+                                 + sorted(glob.glob(os.path.join(source, "man", "*.[15]"))))
     failed = passed = 0
     for document in documents:
         text = open(document, encoding="utf-8").read()

@@ -244,8 +244,7 @@ class Run:
             self.skips.append((command, "it builds build/release, and this build is " + self.build))
             return True
         if command.startswith("export "):
-            self.exports.append(self.host_form(command))
-            self.passes += 1
+            self.exports.append(self.host_form(command))  # for the commands after it
             return True
         script = "; ".join(self.exports + [self.host_form(command)])
         before_files, (before_bytes, before_jobs) = self.snapshot(), self.printed()

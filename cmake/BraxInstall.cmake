@@ -1,7 +1,7 @@
 # cmake --install: every program of the suite (brax_add_program, but for the tests' own)
 # in bin/, the manual pages compressed in man1 and man5, and in share/doc/brax/ the
-# examples, the README, the copyright file and the changelog. The debug files stay in
-# the build.
+# examples, the README and docs/ (pictures included, so that the README's links work
+# there too), the copyright file and the changelog. The debug files stay in the build.
 get_property(BRAX_INSTALLED_PROGRAMS GLOBAL PROPERTY BRAX_INSTALLED_PROGRAMS)
 install(TARGETS ${BRAX_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -36,6 +36,7 @@ set(BRAX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/brax)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${BRAX_DOC_DIR}/examples
         FILES_MATCHING PATTERN "*.txt")
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${BRAX_DOC_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${BRAX_DOC_DIR}/docs)
 
 # Who answers for the package: the Maintainer of the .deb and the signature of the
 # changelog's entries. The default names the project; a distributor sets their own.

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/host_paths.h"
+#include "platform/output_files.h"
 #include "print/brprint_app.h"
 
 namespace brprint {
@@ -88,13 +89,12 @@ bool WritePending(PdfStore& s) {
 }  // namespace
 
 bool IsDevice(const std::string& path) {
-  struct stat st {}, link {};
+  // /dev/stdout, /dev/fd/N and /proc/self/fd/N, or a link to one, stand for what the
+  // caller opened, even when that is a file.
+  if (platform::WhereOutputGoes(path).kind == platform::OutputKind::kInherited) return true;
+  struct stat st {};
   if (stat(path.c_str(), &st) != 0) return false;
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return true;
-  // /dev/stdout, /dev/fd/N and /proc/self/fd/N stand for what the caller opened,
-  // even when that is a file.
-  bool system = path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
-  return system && S_ISREG(st.st_mode) && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
 std::string ReplaceTarget(const std::string& path) {

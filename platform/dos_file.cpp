@@ -59,30 +59,17 @@ int DosFile::Open(const std::string& dosName, int mode) {
     case DosDevice::kNull: kind_ = Kind::kNull; return kIoOk;
     case DosDevice::kNone: break;
   }
-  // Opening never waits: an output FIFO with no reader or a device that is not ready
-  // answers at once, and so does a FIFO opened for reading that has no writer yet.
-  bool output = (mode & O_CREAT) != 0;
+  // Opening never waits: a FIFO opened for reading that has no writer yet answers at
+  // once. (Files for writing are opened by OpenOutput.)
   bool reading = (mode & O_ACCMODE) == O_RDONLY;
-  int fd = ::open(HostPath(dosName).c_str(),
-                  mode | O_CLOEXEC | (output ? O_NONBLOCK | O_NOCTTY : 0) | (reading ? O_NONBLOCK : 0),
-                  0666);
+  int fd = ::open(HostPath(dosName).c_str(), mode | O_CLOEXEC | (reading ? O_NONBLOCK : 0));
   if (fd < 0) return IoResultOf(errno, !reading);
   struct stat st;
-  bool known = ::fstat(fd, &st) == 0;
-  if (known && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return kIoAccessDenied;
   }
   waitForRoom_ = false;
-  if (output) {
-    if (known && S_ISREG(st.st_mode)) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    } else {
-      // Its writes wait for room at most the printer's bounded wait.
-      waitForRoom_ = true;
-      IgnoreBrokenPipes();
-    }
-  }
   if (reading) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   kind_ = Kind::kHost;
@@ -163,7 +150,7 @@ int DosFile::OpenOutput(const std::string& hostPath, bool empty) {
 int DosFile::Create(const std::string& dosName) {
   switch (DeviceOf(dosName)) {
     case DosDevice::kPrinter:
-    case DosDevice::kNull: return Open(dosName, O_WRONLY | O_CREAT | O_TRUNC);
+    case DosDevice::kNull: return Open(dosName, O_WRONLY);
     case DosDevice::kNone: break;
   }
   std::string host = HostPath(dosName);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <tuple>
 
 #include "brax/batch_options.h"
 #include "brax/csv_table.h"
@@ -224,13 +223,9 @@ bool WrittenOutput(const std::string& given) {
 // The outputs' own refusals: a drive letter, which would be lost on the host, and two
 // outputs that are one file, where the second would overwrite the first.
 std::string OutputRefusal(const BatchOptions& o) {
-  for (auto [named, given, option] : {std::tuple{o.outputNamed, o.output, "-o"},
-                                      std::tuple{o.csvNamed, o.csv, "--csv"}}) {
-    if (named && given.size() >= 2 && given[1] == ':' &&
-        ((given[0] >= 'A' && given[0] <= 'Z') || (given[0] >= 'a' && given[0] <= 'z')))
-      return std::string(option) + " " + given + ": a drive letter names no place here (./" +
-             given + " is a file of that name)";
-  }
+  std::string refusal = o.outputNamed ? platform::DriveLetterRefusal("-o", o.output) : "";
+  if (refusal.empty() && o.csvNamed) refusal = platform::DriveLetterRefusal("--csv", o.csv);
+  if (!refusal.empty()) return refusal;
   if (o.outputNamed && o.csvNamed && !o.reports.empty() && WrittenOutput(o.output) &&
       WrittenOutput(o.csv) && platform::SameOutput(HostName(o.output), HostName(o.csv)))
     return "-o and --csv name the same file, " + o.csv;

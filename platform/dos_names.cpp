@@ -203,6 +203,12 @@ std::string HostPath(const std::string& dosName) {
   return host;
 }
 
+std::string DriveLetterRefusal(const std::string& option, const std::string& name) {
+  if (name.size() < 2 || !IsLetter(name[0]) || name[1] != ':') return "";
+  return option + " " + name + ": a drive letter names no place here (./" + name +
+         " is a file of that name)";
+}
+
 std::vector<std::string> DosArguments(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
@@ -331,11 +337,8 @@ ProgramArguments ReadProgramArguments(const std::vector<std::string>& hostArgs,
           result.error = "the name of the output file cannot hold a double quote";
           return result;
         }
-        if (file.size() >= 2 && IsLetter(file[0]) && file[1] == ':') {
-          result.error = option + " " + file + ": a drive letter names no place here (./" + file +
-                         " is a file of that name)";
-          return result;
-        }
+        result.error = DriveLetterRefusal(option, file);
+        if (!result.error.empty()) return result;
         result.args.push_back("\"" + DosPathForm(file) + "\"");
         result.outputNamed = true;
         result.output = DosPathForm(file);

@@ -17,6 +17,10 @@ DosDevice DeviceOf(const std::string& dosName);
 // regard to case, and a name ending in ".EXE" also finds the host program without it.
 std::string HostPath(const std::string& dosName);
 
+// The refusal of a host name for an output that starts with a drive letter and a
+// colon ("a:b.txt"), whose drive the DOS mapping would drop: "" for any other name.
+std::string DriveLetterRefusal(const std::string& option, const std::string& name);
+
 // The command-line arguments in DOS form (argv[0] left out).
 std::vector<std::string> DosArguments(int argc, char** argv);
 

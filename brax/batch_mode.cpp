@@ -311,65 +311,40 @@ void PrintTable(const ScoreTable& scores, const ScoreColumn& averages, bool csvS
   }
 }
 
-// The settings the menus leave behind for a score table: the report's key and kind,
-// the scores it shows, and the view buffer's content.
-void ChooseTable(char key, uint8_t kind, uint8_t scoreMode) {
-  Run.ReportKey = key;
-  Run.ReportKind = kind;
-  Run.ScoreMode = scoreMode;
-  Run.ViewContent = scoreMode == 1 ? 1 : 2;
-}
-
 void PrintReport(const BatchReport& r, bool weighted, bool csvSource) {
-  const uint8_t weightedMode = Batch.options.rawScores ? 3 : 2;
+  // The weights menu's graph, histograms and conversion show processed scores, or the
+  // raw ones as after its R.
+  const uint8_t weightedScores = Batch.options.rawScores ? 3 : 2;
   switch (r.kind) {
     case BatchReportKind::kUnweighted:
-      ChooseTable('U', 3, 1);
+      ChooseReport(ReportItem::kUnweighted);
       PrintTable(Class.RawTable, Class.RawTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kProcessed:
-      ChooseTable('P', 5, 2);
+      ChooseReport(ReportItem::kProcessed);
       PrintTable(Class.ProcessedTable, Class.ProcessedTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kRawProcessed:
-      ChooseTable('R', 5, 3);
+      ChooseReport(ReportItem::kRawProcessed);
       PrintTable(Class.RawTable, Class.ProcessedTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kWeightedAverages:
-      ChooseTable('R', 5, 2);
+      ChooseReport(ReportItem::kWeightedAverages);
       PrintTable(Class.ProcessedTable, Class.ProcessedTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kSat:
-      Run.ReportKey = 'S';
-      if (weighted) {
-        Run.ScoreMode = weightedMode;
-      } else {
-        Run.ReportKind = 3;
-        Run.ScoreMode = 1;
-      }
+      ChooseReport(weighted ? ReportItem::kWeightedConversion : ReportItem::kConversion, weightedScores);
       ConvertTable();
       PrintTable(Class.ConvertedTable, Class.ConvertedTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kHistograms:
-      if (weighted) {
-        Run.ReportKey = 'H';
-        Run.ScoreMode = weightedMode;
-      } else {
-        Run.ScoreMode = 1;
-      }
+      ChooseReport(weighted ? ReportItem::kWeightedHistograms : ReportItem::kHistograms, weightedScores);
       reports::PrintHistograms();
       if (reports::TooLarge)
         Fail(kBatchNotPrinted, "histograms: Either scores or weights are too large to handle.");
       break;
     case BatchReportKind::kGraph:
-      if (weighted) {
-        Run.ReportKey = 'G';
-        Run.ReportKind = 6;
-        Run.ScoreMode = weightedMode;
-      } else {
-        Run.ReportKind = 4;
-        Run.ScoreMode = 1;
-      }
+      ChooseReport(weighted ? ReportItem::kWeightedGraph : ReportItem::kGraph, weightedScores);
       reports::TooLarge = false;
       reports::Graph.ShowNames = Batch.options.names;
       reports::BuildGraph(reports::GraphColumn(r.graphChoice), r.graphChoice);
@@ -379,8 +354,7 @@ void PrintReport(const BatchReport& r, bool weighted, bool csvSource) {
       reports::PrintGraph();
       break;
     case BatchReportKind::kCover:
-      Run.ReportKey = 'M';
-      Run.ReportKind = 2;
+      ChooseReport(ReportItem::kCover);
       reports::PrintCoverSheet();
       break;
   }

@@ -83,16 +83,12 @@ void MainMenu() {
     }
     switch (key) {
       case 'M':
-        Run.ReportKey = 'M';
-        Run.ReportKind = 2;
+        ChooseReport(ReportItem::kCover);
         reports::PrintCoverSheet();
         break;
       case 'U': {
-        Run.ReportKey = 'U';
-        Run.ReportKind = 3;
-        Run.ScoreMode = 1;
         bool rebuild = Run.ViewContent != 1;
-        Run.ViewContent = 1;
+        ChooseReport(ReportItem::kUnweighted);
         reports::OfferReport(Class.RawTable, Class.RawTable[kAvgColumn], rebuild);
         break;
       }
@@ -102,25 +98,22 @@ void MainMenu() {
         Run.ViewContent = 0;
         break;
       case 'G':
-        Run.ReportKind = 4;
-        Run.ScoreMode = 1;
+        ChooseReport(ReportItem::kGraph);
         reports::AskWhichTest();
         TooLargeMessage();
         break;
       case 'H':
-        Run.ScoreMode = 1;
+        ChooseReport(ReportItem::kHistograms);
         reports::PrintHistograms();
         TooLargeMessage();
         break;
       case 'S':
-        Run.ReportKey = 'S';
-        Run.ReportKind = 3;
-        Run.ScoreMode = 1;
+        ChooseReport(ReportItem::kConversion);
         ConvertScores();
         break;
       case 'D':
         BuildStatRows(Class.RawTable);
-        Run.ReportKind = 1;
+        ChooseReport(ReportItem::kStatistics);
         reports::ShowViewer();
         Run.ViewContent = 0;
         break;

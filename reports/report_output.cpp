@@ -22,6 +22,11 @@ std::string Code(const console::PrinterCode& code) { return console::CodeText(co
 
 }  // namespace
 
+bool PastOldLimits() {
+  const grading::ClassData& k = grading::Class;
+  return k.TestCount > kOldMaxTests || k.StudentCount > kOldMaxStudents;
+}
+
 void SetPrintDefaults() {
   PrintLayout.EliteMargin = 6;
   PrintLayout.RuleSpacer4 = "|";
@@ -49,7 +54,8 @@ void SetUpPrinting() {
   p.CondensedPrint = t >= 10;
   p.ShowClassColumns = t <= 16;
   p.ScoreCellWidth = t <= 18 ? 5 : 4;
-  p.ShortNames = t >= 24;
+  // Past 27 tests the tests go in groups of 23, so the full names fit again.
+  p.ShortNames = t >= 24 && t <= kOldMaxTests;
   p.LabelWidth = p.ShortNames ? 11 : 23;
   if (p.ShowClassColumns) {
     p.LabelWidth += p.ScoreCellWidth + 4;
@@ -57,7 +63,8 @@ void SetUpPrinting() {
     if (k.HasLWColumn) p.LabelWidth += 2;
   }
   p.EightLpiAvailable = !Printer.EightLpi.empty();
-  if (n <= 32)
+  // A table of more than 50 students breaks across pages, so it keeps the groups of three.
+  if (n <= 32 || n > kOldMaxStudents)
     p.GroupSize = 3;
   else if (n <= 39)
     p.GroupSize = 4;

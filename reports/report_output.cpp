@@ -27,6 +27,14 @@ bool PastOldLimits() {
   return k.TestCount > kOldMaxTests || k.StudentCount > kOldMaxStudents;
 }
 
+AfterRow NextAfterRow(int i, int lines, bool paged) {
+  const PrintLayoutData& p = PrintLayout;
+  if (i >= grading::Class.StudentCount) return AfterRow::kNothing;
+  bool groupEnds = p.GroupSize != 0 && i % p.GroupSize == 0;
+  if (paged && lines + (groupEnds ? 3 : 2) > p.PageLength) return AfterRow::kNewPage;
+  return groupEnds ? AfterRow::kSeparator : AfterRow::kNothing;
+}
+
 void SetPrintDefaults() {
   PrintLayout.EliteMargin = 6;
   PrintLayout.RuleSpacer4 = "|";

@@ -250,21 +250,17 @@ void KeepOnPage(const GroupPrint& g, int lines) {
 
 void PrintGroupRows(const grading::ScoreTable& scores, const grading::ScoreColumn& averages,
                     const GroupPrint& g) {
-  const PrintLayoutData& p = PrintLayout;
   const int d = AverageDecimals(averages);
   StartTablePage(g);
   for (int i = 1; i <= Class.StudentCount; ++i) {
     Line(StudentRow(scores, averages, g.group, g.last, i, d));
     ScorePrint.LineCount += 1;
-    if (i == Class.StudentCount) break;
-    bool groupEnds = p.GroupSize != 0 && i % p.GroupSize == 0;
-    // The separator, the next row and the page's closing separator must fit; where
-    // they do not, the closing separator ends the group of three as well.
-    if (g.paged && ScorePrint.LineCount + (groupEnds ? 3 : 2) > p.PageLength) {
+    AfterRow next = NextAfterRow(i, ScorePrint.LineCount, g.paged);
+    if (next == AfterRow::kNewPage) {
       Line(g.separator);
       console::PrintText(Printer.FormFeed);
       StartTablePage(g);
-    } else if (groupEnds) {
+    } else if (next == AfterRow::kSeparator) {
       Line(g.separator);
       ScorePrint.LineCount += 1;
     }

@@ -501,6 +501,10 @@ void RunBatch(const std::vector<std::string>& hostArgs) {
   // Nobody sees the status words of the calculations.
   SetStatusHook(nullptr);
 
+  // A graph's number is read against the class, as the entry field reads it.
+  for (BatchReport& r : o.reports)
+    if (r.kind == BatchReportKind::kGraph && r.graphChoice != kAvgColumn)
+      r.graphChoice = reports::GraphChoiceOf(r.graphChoice);
   refusal = ClassRefusal(o);
   if (!refusal.empty()) Fail(kBatchRefused, refusal);
 

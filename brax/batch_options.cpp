@@ -37,10 +37,11 @@ bool ReadReport(const std::string& name, BatchReport& report) {
   std::string which = name.substr(6);
   report.kind = BatchReportKind::kGraph;
   if (which == "total" || which == "average") {
-    report.graphChoice = 28;
+    report.graphChoice = kAvgColumn;
     return true;
   }
-  // As the graph's entry field takes it: one or two digits; 28 is the last column.
+  // As the graph's entry field takes it: one or two digits (within 27 tests 28 is the
+  // averages or totals).
   if (!AllDigits(which) || which.size() > 2) return false;
   report.graphChoice = std::stoi(which);
   return report.graphChoice >= 1;

@@ -16,6 +16,9 @@ struct GraphState {
 };
 extern GraphState Graph;
 
+// The column that a number typed at "Which test" names: the test of that number, except
+// that within 27 tests 28 stands for the averages or totals, as it always did.
+int GraphChoiceOf(int number);
 // The column graphed for a choice (1..27, or 28), by ScoreMode: the RawTable's, the
 // ProcessedTable's, or the raw test with the processed averages or totals.
 const grading::ScoreColumn& GraphColumn(int choice);

@@ -129,6 +129,15 @@ void AxisFormat(double width, double high, double low, int& decimals, int& digit
   if (low < 0) ++digits;
 }
 
+int BarScale(int longest, int room) {
+  if (room < 1) room = 1;
+  return longest <= room ? 1 : (longest + room - 1) / room;
+}
+
+int BarLength(int count, int scale) { return (count + scale - 1) / scale; }
+
+std::string ScaleNote(int scale) { return "Each X = " + std::to_string(scale) + " students"; }
+
 std::string StatText(double value) {
   return console::TrimChars(console::RealStr(value, 7, 3), console::MakeCharSet("0"));
 }
@@ -152,13 +161,19 @@ void DrawHistogram(HistogramPage& page, const grading::ScoreColumn& column, int 
   int u = WidthsIn(column.Mean + column.StdDev, w) - base;
   int l = WidthsIn(column.Mean - column.StdDev, w) - base;
 
+  // Within the old limits a bar too long for its cell is cut with the cell; past them
+  // the bars are drawn to scale so that the longest one and its mark fit.
+  const int scale = PastOldLimits() ? BarScale(h.MaxCount, kHistogramCell - digits - 4) : 1;
+  const int longest = BarLength(h.MaxCount, scale);
+
   auto barCell = [&](int v) {
     if (v > h.BinCount) return std::string(kHistogramCell, ' ');
     // The label of each interval is computed afresh, so no error piles up from one
     // interval to the next.
     std::string cell = console::RealStr((v + base) * w, digits, decimals) + "| ";
-    cell += std::string(h.Counts[v], 'X');
-    std::string gap(static_cast<std::size_t>(h.MaxCount - h.Counts[v] + 1), ' ');
+    const int bar = BarLength(h.Counts[v], scale);
+    cell += std::string(static_cast<std::size_t>(bar), 'X');
+    std::string gap(static_cast<std::size_t>(longest - bar + 1), ' ');
     if (v == m)
       cell += gap + "M";
     else if (v == u)
@@ -181,7 +196,7 @@ void DrawHistogram(HistogramPage& page, const grading::ScoreColumn& column, int 
       name,
       "(rounded to",
       " nearest " + console::FixedText(w, decimals) + ")",
-      "",
+      scale > 1 ? ScaleNote(scale) : "",
       "M = " + StatText(column.Mean),
       "S = " + StatText(column.StdDev),
       "N = " + console::ByteStr(column.EarnedCount, 3),

@@ -315,7 +315,7 @@ std::string ClassRefusal(const BatchOptions& o) {
     return "--omit " + std::to_string(o.omit) + ": You can omit up to " + std::to_string(omittable) +
            " of everyone's lowest scores.";
   for (const BatchReport& r : o.reports)
-    if (r.kind == BatchReportKind::kGraph && r.graphChoice != kAvgColumn &&
+    if (r.kind == BatchReportKind::kGraph && reports::GraphChoice(r.graphChoice) != kAvgColumn &&
         r.graphChoice > Class.TestCount)
       return "graph:" + std::to_string(r.graphChoice) + ": the class has " +
              std::to_string(Class.TestCount) + " tests";
@@ -410,7 +410,8 @@ void PrintReport(const BatchReport& r, bool weighted, bool csvSource) {
       }
       reports::TooLarge = false;
       reports::Graph.ShowNames = Batch.options.names;
-      reports::BuildGraph(reports::GraphColumn(r.graphChoice), r.graphChoice);
+      reports::BuildGraph(reports::GraphColumn(reports::GraphChoice(r.graphChoice)),
+                          reports::GraphChoice(r.graphChoice));
       Run.ViewContent = 0;
       if (reports::TooLarge)
         Fail(kBatchNotPrinted, "graph: Either scores or weights are too large to handle.");
@@ -501,10 +502,6 @@ void RunBatch(const std::vector<std::string>& hostArgs) {
   // Nobody sees the status words of the calculations.
   SetStatusHook(nullptr);
 
-  // A graph's number is read against the class, as the entry field reads it.
-  for (BatchReport& r : o.reports)
-    if (r.kind == BatchReportKind::kGraph && r.graphChoice != kAvgColumn)
-      r.graphChoice = reports::GraphChoiceOf(r.graphChoice);
   refusal = ClassRefusal(o);
   if (!refusal.empty()) Fail(kBatchRefused, refusal);
 

@@ -83,7 +83,7 @@ struct Grid;
 void DrawGrid(const Grid& grid);
 
 struct Grid {
-  std::array<double, kMaxTests + 1> work{};
+  std::array<double, kTestCeiling + 1> work{};
   int current = 1;
   std::string edit;
 

@@ -60,11 +60,10 @@ std::string Cut80(std::string text) {
 class Listing : public grading::ReadEvents {
  public:
   void StudentBegins(int count) override {
-    if (count == grading::kMaxStudents + 1) {
+    if (count == grading::MaxStudents() + 1) {
       console::AlertStart();
       console::ConsoleWriteLine();
-      console::ConsoleWrite("More than " + std::to_string(grading::kMaxStudents) +
-                            " students.  Too many.");
+      console::ConsoleWrite(grading::TooManyStudentsLine() + "  Too many.");
       console::ConsoleWriteLine();
       console::ConsoleWriteLine();
       console::AlertFinish();

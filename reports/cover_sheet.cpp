@@ -70,7 +70,7 @@ void PrintCoverSheet() {
   StartCoverPage(c);
 
   // Past 50 students the sheet breaks every PageLength lines, as the tables do.
-  const bool paged = Class.StudentCount > kOldMaxStudents;
+  const bool paged = Class.StudentCount > grading::kStudents1990;
   for (int i = 1; i <= Class.StudentCount; ++i) {
     Line(CoverLine(Class.Students[i]));
     ++c.lines;

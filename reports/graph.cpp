@@ -115,9 +115,9 @@ void GraphWeightRows() {
   }
 }
 
-int GraphChoiceOf(int number) {
-  if (number == kOldMaxTests + 1 && Class.TestCount <= kOldMaxTests) return grading::kAvgColumn;
-  return number;
+int GraphChoice(int number) {
+  bool within1990 = grading::Class.TestCount <= grading::kTests1990;
+  return number == grading::kTests1990 + 1 && within1990 ? grading::kAvgColumn : number;
 }
 
 const grading::ScoreColumn& GraphColumn(int choice) {
@@ -152,7 +152,7 @@ void BuildGraph(const grading::ScoreColumn& column, int index) {
 
   // Past the old limits the bars are drawn to scale beyond the 50 X that a class of 50
   // could need, as the histograms draw theirs.
-  const int scale = PastOldLimits() ? BarScale(h.MaxCount, kOldMaxStudents) : 1;
+  const int scale = PastOldLimits() ? BarScale(h.MaxCount, grading::kStudents1990) : 1;
   const int longest = BarLength(h.MaxCount, scale);
   const int f = longest + digits + 6;
   View.ViewFrozenWidth = static_cast<uint8_t>(Graph.ShowNames ? f : 1);
@@ -194,7 +194,7 @@ void BuildGraph(const grading::ScoreColumn& column, int index) {
   PutViewRow("N = " + console::ByteStr(column.EarnedCount, 3));
   if (scale > 1) PutViewRow(ScaleNote(scale));
   if (index == grading::kAvgColumn && (Run.ScoreMode == 2 || Run.ScoreMode == 3)) GraphWeightRows();
-  View.ViewRowCount = static_cast<uint8_t>(std::min(Graph.RowNumber, kViewRows));
+  View.ViewRowCount = std::min(Graph.RowNumber, kViewRows);
 }
 
 void PrintGraph() {

@@ -18,11 +18,11 @@ void PrintHistograms();
 
 // --- The binning and drawing behind the menu action (also used by the graph) ------
 
-// The intervals of one column: 1..27 the tests, 28 the averages or totals.
+// The intervals of one column: 1..TestCount the tests, kAvgColumn the averages or totals.
 struct ColumnHistogram {
-  std::array<uint8_t, 52> Counts{};  // scores per interval 0..51
-  uint16_t BinCount = 0;             // highest interval in use: intervals 0..BinCount
-  uint16_t MaxCount = 0;             // largest of Counts 0..BinCount
+  std::array<int, 52> Counts{};  // scores per interval 0..51
+  int BinCount = 0;              // highest interval in use: intervals 0..BinCount
+  int MaxCount = 0;              // largest of Counts 0..BinCount
   double BinWidth = 0;               // width of one interval
 };
 extern std::array<ColumnHistogram, grading::kAvgColumn + 1> Histograms;

@@ -24,7 +24,7 @@ std::string Code(const console::PrinterCode& code) { return console::CodeText(co
 
 bool PastOldLimits() {
   const grading::ClassData& k = grading::Class;
-  return k.TestCount > kOldMaxTests || k.StudentCount > kOldMaxStudents;
+  return k.TestCount > grading::kTests1990 || k.StudentCount > grading::kStudents1990;
 }
 
 AfterRow NextAfterRow(int i, int lines, bool paged) {
@@ -58,12 +58,12 @@ void SetUpPrinting() {
   PrintLayoutData& p = PrintLayout;
   int t = k.TestCount;
   int n = k.StudentCount;
-  if (t > grading::kMaxTests) console::FatalError("Too many Scores to print", "");
+  if (t > grading::kTestCeiling) console::FatalError("Too many Scores to print", "");
   p.CondensedPrint = t >= 10;
   p.ShowClassColumns = t <= 16;
   p.ScoreCellWidth = t <= 18 ? 5 : 4;
   // Past 27 tests the tests go in groups of 23, so the full names fit again.
-  p.ShortNames = t >= 24 && t <= kOldMaxTests;
+  p.ShortNames = t >= 24 && t <= grading::kTests1990;
   p.LabelWidth = p.ShortNames ? 11 : 23;
   if (p.ShowClassColumns) {
     p.LabelWidth += p.ScoreCellWidth + 4;
@@ -72,7 +72,7 @@ void SetUpPrinting() {
   }
   p.EightLpiAvailable = !Printer.EightLpi.empty();
   // A table of more than 50 students breaks across pages, so it keeps the groups of three.
-  if (n <= 32 || n > kOldMaxStudents)
+  if (n <= 32 || n > grading::kStudents1990)
     p.GroupSize = 3;
   else if (n <= 39)
     p.GroupSize = 4;

@@ -38,10 +38,8 @@ struct PrintLayoutData {
 };
 extern PrintLayoutData PrintLayout;
 
-// The limits of 1990. A class within them prints as it always did; past them the
-// tables go in groups of tests and break across pages.
-constexpr int kOldMaxTests = 27;
-constexpr int kOldMaxStudents = 50;
+// Past the 1990 limits (27 tests, 50 students): a class within them prints as it
+// always did; past them the tables go in groups of tests and break across pages.
 bool PastOldLimits();
 // Tests to a group of a printed table past 27 tests: the widest table of full names.
 constexpr int kTestsPerGroup = 23;

@@ -42,7 +42,7 @@ int AverageDecimals(const grading::ScoreColumn& averages) {
 
 std::vector<TestGroup> TestGroups() {
   std::vector<TestGroup> groups;
-  const int size = Class.TestCount > kOldMaxTests ? kTestsPerGroup : std::max(Class.TestCount, 1);
+  const int size = Class.TestCount > grading::kTests1990 ? kTestsPerGroup : std::max(Class.TestCount, 1);
   for (int first = 1; first <= Class.TestCount; first += size)
     groups.push_back({first, std::min(first + size - 1, Class.TestCount)});
   if (groups.empty()) groups.push_back({1, 0});
@@ -287,7 +287,7 @@ void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColu
   const std::vector<TestGroup> groups = TestGroups();
   const bool grouped = groups.size() > 1;
   GroupPrint g;
-  g.paged = Class.StudentCount > kOldMaxStudents;
+  g.paged = Class.StudentCount > grading::kStudents1990;
   for (std::size_t k = 0; k < groups.size(); ++k) {
     if (k > 0) console::PrintText(Printer.FormFeed);
     g.group = groups[k];

@@ -191,7 +191,7 @@ void BuildGraph(const grading::ScoreColumn& column, int index) {
 
   PutViewRow("M = " + StatText(column.Mean));
   PutViewRow("S = " + StatText(column.StdDev));
-  PutViewRow("N = " + console::ByteStr(column.EarnedCount, 3));
+  PutViewRow("N = " + console::IntStr(static_cast<int16_t>(column.EarnedCount), 3));
   if (scale > 1) PutViewRow(ScaleNote(scale));
   if (index == grading::kAvgColumn && (Run.ScoreMode == 2 || Run.ScoreMode == 3)) GraphWeightRows();
   View.ViewRowCount = std::min(Graph.RowNumber, kViewRows);

@@ -199,7 +199,7 @@ void DrawHistogram(HistogramPage& page, const grading::ScoreColumn& column, int 
       scale > 1 ? ScaleNote(scale) : "",
       "M = " + StatText(column.Mean),
       "S = " + StatText(column.StdDev),
-      "N = " + console::ByteStr(column.EarnedCount, 3),
+      "N = " + console::IntStr(static_cast<int16_t>(column.EarnedCount), 3),
   };
   for (int k = 0; k < 8; ++k) page.Lines[51 + k] += Fit(legend[k], kHistogramCell);
 }

@@ -47,7 +47,7 @@ std::string TrimRight(std::string text) {
 
 void NoteWidth(std::size_t length) {
   int width = static_cast<int>(std::min<std::size_t>(length, kViewCols));
-  if (width > View.ViewWidth) View.ViewWidth = static_cast<uint8_t>(width);
+  if (width > View.ViewWidth) View.ViewWidth = width;
 }
 
 }  // namespace
@@ -155,7 +155,7 @@ void BuildGraph(const grading::ScoreColumn& column, int index) {
   const int scale = PastOldLimits() ? BarScale(h.MaxCount, grading::kStudents1990) : 1;
   const int longest = BarLength(h.MaxCount, scale);
   const int f = longest + digits + 6;
-  View.ViewFrozenWidth = static_cast<uint8_t>(Graph.ShowNames ? f : 1);
+  View.ViewFrozenWidth = Graph.ShowNames ? f : 1;
   const int base = WidthsIn(column.Low, w);
   const int m = WidthsIn(column.Mean, w) - base;
   const int u = WidthsIn(column.Mean + column.StdDev, w) - base;

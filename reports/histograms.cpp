@@ -103,7 +103,7 @@ void BinColumn(const grading::ScoreColumn& column, int index) {
   double q = spread / width;
   int n = RoundInt(q);
   if (n < q - 1e-7) ++n;
-  h.BinCount = static_cast<uint16_t>(std::clamp(n, 0, 51));
+  h.BinCount = std::clamp(n, 0, 51);
   h.Counts.fill(0);
   int base = WidthsIn(column.Low, width);
   for (int s = 1; s <= Class.StudentCount; ++s) {
@@ -112,7 +112,7 @@ void BinColumn(const grading::ScoreColumn& column, int index) {
     ++h.Counts[IntervalOf(v, width, base, h.BinCount)];
   }
   h.MaxCount = 0;
-  for (int v = 0; v <= h.BinCount; ++v) h.MaxCount = std::max<uint16_t>(h.MaxCount, h.Counts[v]);
+  for (int v = 0; v <= h.BinCount; ++v) h.MaxCount = std::max(h.MaxCount, h.Counts[v]);
 }
 
 void AxisFormat(double width, double high, double low, int& decimals, int& digits) {

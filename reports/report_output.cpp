@@ -58,7 +58,6 @@ void SetUpPrinting() {
   PrintLayoutData& p = PrintLayout;
   int t = k.TestCount;
   int n = k.StudentCount;
-  if (t > grading::kTestCeiling) console::FatalError("Too many Scores to print", "");
   p.CondensedPrint = t >= 10;
   p.ShowClassColumns = t <= 16;
   p.ScoreCellWidth = t <= 18 ? 5 : 4;

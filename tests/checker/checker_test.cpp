@@ -120,6 +120,8 @@ class Recorder : public platform::FakePlatform {
 };
 
 const char* const kPress = "[                Press any key to start/stop scroll.]\n";
+const char* const kPagingKeys =
+    "[  More than 50 students: at a stop, PgDn lists a page, End the rest.]\n";
 const char* const kEnter = "[                  Press <Enter> for the comments]\n";
 
 class CheckerTest : public ::testing::Test {
@@ -168,6 +170,7 @@ class CheckerTest : public ::testing::Test {
     std::string want = "Class in BIG is Big class\n==>1 scores per student\n" + std::string(kPress);
     for (int s = 1; s <= count; ++s) {
       if (s == limit + 1) want += "\nMore than " + std::to_string(limit) + " students.  Too many.\n\n";
+    if (s == 51 && limit > 50) want += std::string("\n") + kPagingKeys + "\n";
       want += "==>" + std::string(s < 10 ? " " : "") + std::to_string(s) + ": N" +
               std::to_string(s) + "[ # ]F[ # ]92[ # ]BIO[ # ]1[ #]\n";
     }
@@ -307,6 +310,41 @@ TEST_F(CheckerTest, AKeyStopsTheScrollUntilTheNextKey) {
                 "                   ======> 3 students.\n" +
                 kEnter + "\nc1\nc2\n" +
                 "[               ------------That's all there is in K------------]\n");
+}
+
+// Past 50 students a stop can end in a page listed at once (then a stop again) or in
+// the rest at once; before, and under BRAX_LIMITS=1990, every key just goes on.
+TEST_F(CheckerTest, PastFiftyStudentsPgDnListsAPageAndEndTheRest) {
+  std::string file;
+  for (int s = 1; s <= 200; ++s) file += "N" + std::to_string(s) + ",F,92,BIO,1\n";
+  Write("BIG", file);
+  auto listed = [&](int student) {
+    return fake.Listing().find("==>" + std::to_string(student) + ": N") != std::string::npos;
+  };
+  fake.TypeText(" x");  // the start, then the stop at the 60th student
+  fake.PressExtended(81);  // PgDn: students 60 to 81 at once
+  fake.PressExtended(79);  // End at the stop after them: the rest
+  fake.TypeText("\r");
+  fake.PressDuringListing({59});
+  EXPECT_EQ(Run({"BIG"}), 0);
+  EXPECT_EQ(fake.pauses, 59);  // a pause after each of the first 59 students only
+  EXPECT_TRUE(listed(81));
+  EXPECT_NE(fake.ScreenText().find("> 200 students."), std::string::npos);
+  EXPECT_NE(fake.Listing().find(kPagingKeys), std::string::npos);
+
+  // Under the 1990 limits PgDn and End only go on.
+  LimitsSetting limits("1990");
+  console::ResetConsoleState();
+  checker::ResetCheckerState();
+  fake.Restart();
+  fake.pauses = 0;
+  fake.TypeText(" x");
+  fake.PressExtended(81);
+  fake.TypeText("\r");
+  fake.PressDuringListing({59});
+  EXPECT_EQ(Run({"BIG"}), 0);
+  EXPECT_GE(fake.pauses, 200);  // and the alert's tones
+  EXPECT_EQ(fake.Listing().find(kPagingKeys), std::string::npos);
 }
 
 TEST_F(CheckerTest, TheClosingLineIsPaddedWhileAtMost77) {

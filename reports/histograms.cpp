@@ -57,9 +57,19 @@ bool EscPressed() { return StopHook && StopHook(); }
 }  // namespace
 
 int WidthsIn(double value, double width) {
+  double q = value / width;
+  // Away from a half, rounding to six decimals cannot change the nearest whole number:
+  // the quick answer, for the million scores of a large class.
+  double f = q - std::floor(q);
+  if (std::fabs(q) < 1e9) {
+    if (std::fabs(f - 0.5) > 1e-5) return static_cast<int>(std::floor(q + 0.5));
+    // A whole score over a whole width is a half only when it truly is one.
+    if (f == 0.5 && value == std::trunc(value) && width == std::trunc(width))
+      return static_cast<int>(q > 0 ? std::floor(q) + 1 : std::ceil(q) - 1);
+  }
   // Six decimals clear the error of the division and keep every quotient of scores
   // with up to four decimals exact.
-  return RoundInt(console::RoundHalfAway(value / width, 6));
+  return RoundInt(console::RoundHalfAway(q, 6));
 }
 
 int IntervalOf(double value, double width, int base, int binCount) {

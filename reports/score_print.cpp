@@ -1,5 +1,6 @@
 #include "reports/score_print.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "console/frame.h"
@@ -192,6 +193,22 @@ void PrintWeighting() {
 
 namespace {
 
+// Appends "|" and the score rounded to a whole number, right-aligned in `width` (as
+// RealStr does), without the texts in between: a large class prints a million cells.
+void AppendWholeCell(std::string& line, double value, int width) {
+  line += '|';
+  double rounded = console::RoundHalfAway(value, 0);
+  if (std::fabs(rounded) < 1e15) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(rounded)).ptr;
+    int length = static_cast<int>(end - digits);
+    if (length < width) line.append(static_cast<std::size_t>(width - length), ' ');
+    line.append(digits, end);
+  } else {
+    line += console::RealStr(value, width, 0);
+  }
+}
+
 // The student's row of a group: the name part, the group's cells and, on the last
 // group, the average or total.
 std::string StudentRow(const grading::ScoreTable& scores, const grading::ScoreColumn& averages,
@@ -200,7 +217,9 @@ std::string StudentRow(const grading::ScoreTable& scores, const grading::ScoreCo
   const std::string s = p.Spacer();
   const int w = p.ScoreCellWidth;
   const grading::StudentRecord& st = Class.Students[i];
-  std::string line = LeftMargin;
+  std::string line;
+  line.reserve(160);
+  line += LeftMargin;
   line += p.ShortNames ? console::PadRight(st.LastName, 11)
                        : console::PadRight(st.LastName + ", " + st.FirstName, 23);
   if (p.ShowClassColumns) {
@@ -217,7 +236,7 @@ std::string StudentRow(const grading::ScoreTable& scores, const grading::ScoreCo
     else if (v == grading::MissingMark)
       line += s + " X ";
     else
-      line += "|" + console::RealStr(v, w - 1, 0);
+      AppendWholeCell(line, v, w - 1);
   }
   if (last) return line + "|" + console::RealStr(averages.Values[i], 5, decimals) + "|";
   return line + "|";

@@ -50,44 +50,37 @@ std::vector<TestGroup> TestGroups() {
   return groups;
 }
 
-std::string GroupHeading(const TestGroup& group) {
+GroupLines GroupHeadings(const TestGroup& group) {
   const PrintLayoutData& p = PrintLayout;
-  std::string s = p.Spacer();
-  std::string heading = p.ShortNames ? "NAME       " : "NAME" + std::string(19, ' ');
+  std::string s = p.Spacer(), ds = p.DashSpacer();
+  GroupLines g;
+  g.heading = p.ShortNames ? "NAME       " : "NAME" + std::string(19, ' ');
+  g.separator = std::string(p.ShortNames ? 11 : 23, '-');
   if (p.ShowClassColumns) {
-    heading += "CLS" + s + "MAJ ";
-    if (Class.HasGradeColumn && Class.HasLWColumn)
-      heading += "|Gr/W";
-    else if (Class.HasGradeColumn)
-      heading += "|Gr";
-    else if (Class.HasLWColumn)
-      heading += "|W";
+    g.heading += "CLS" + s + "MAJ ";
+    g.separator += "---" + ds + "----";
+    if (Class.HasGradeColumn && Class.HasLWColumn) {
+      g.heading += "|Gr/W";
+      g.separator += "|----";
+    } else if (Class.HasGradeColumn) {
+      g.heading += "|Gr";
+      g.separator += "|--";
+    } else if (Class.HasLWColumn) {
+      g.heading += "|W";
+      g.separator += "|-";
+    }
   }
-  for (int n = group.First; n <= group.Last; ++n) heading += s + TestLabel(n);
-  return heading;
-}
-
-std::string GroupSeparator(const TestGroup& group) {
-  const PrintLayoutData& p = PrintLayout;
-  std::string ds = p.DashSpacer();
-  std::string separator(p.ShortNames ? 11 : 23, '-');
-  if (p.ShowClassColumns) {
-    separator += "---" + ds + "----";
-    if (Class.HasGradeColumn && Class.HasLWColumn)
-      separator += "|----";
-    else if (Class.HasGradeColumn)
-      separator += "|--";
-    else if (Class.HasLWColumn)
-      separator += "|-";
+  for (int n = group.First; n <= group.Last; ++n) {
+    g.heading += s + TestLabel(n);
+    g.separator += ds + "---";
   }
-  for (int n = group.First; n <= group.Last; ++n) separator += ds + "---";
-  return separator;
+  return g;
 }
 
 void BuildHeadings() {
-  const TestGroup all{1, Class.TestCount};
-  ScorePrint.HeadingLine = Cut150(GroupHeading(all));
-  ScorePrint.SeparatorLine = Cut150(GroupSeparator(all) + "|-----|");
+  GroupLines all = GroupHeadings({1, Class.TestCount});
+  ScorePrint.HeadingLine = Cut150(all.heading);
+  ScorePrint.SeparatorLine = Cut150(all.separator + "|-----|");
 }
 
 std::string TableDescription() {
@@ -161,7 +154,7 @@ void PrintWeighting() {
       Line(labels + "|");
       Line(weights + "|");
     }
-    Line(LeftMargin + GroupSeparator(groups[0]) + "|");
+    Line(LeftMargin + GroupHeadings(groups[0]).separator + "|");
   }
   Line("");
 
@@ -316,8 +309,9 @@ void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColu
                                    : "";
     // The margin of the body, which the rows and the heading begin with.
     LeftMargin = console::Spaces(p.CondensedPrint ? 9 : p.EliteMargin);
-    g.heading = LeftMargin + GroupHeading(g.group);
-    g.separator = LeftMargin + GroupSeparator(g.group);
+    GroupLines lines = GroupHeadings(g.group);
+    g.heading = LeftMargin + lines.heading;
+    g.separator = LeftMargin + lines.separator;
     if (g.last) {
       g.heading += Run.AveragesMode ? "| Avg |" : "| Tot |";
       g.separator += "|-----|";

@@ -25,8 +25,10 @@ struct TestGroup {
 std::vector<TestGroup> TestGroups();
 // The heading (name part and test labels) and the separator of a group, without the
 // averages-or-totals column.
-std::string GroupHeading(const TestGroup& group);
-std::string GroupSeparator(const TestGroup& group);
+struct GroupLines {
+  std::string heading, separator;
+};
+GroupLines GroupHeadings(const TestGroup& group);
 // Builds HeadingLine and SeparatorLine from the print layout (at each load).
 void BuildHeadings();
 // Decimals of the printed averages-or-totals column: 0, except in averages mode or

@@ -74,15 +74,7 @@ void PrintCoverSheet() {
   for (int i = 1; i <= Class.StudentCount; ++i) {
     Line(CoverLine(Class.Students[i]));
     ++c.lines;
-    AfterRow next = NextAfterRow(i, c.lines, paged);
-    if (next == AfterRow::kNewPage) {
-      Line(c.separator);
-      console::PrintText(Printer.FormFeed);
-      StartCoverPage(c);
-    } else if (next == AfterRow::kSeparator) {
-      Line(c.separator);
-      ++c.lines;
-    }
+    FollowRow(i, c.lines, paged, c.separator, [&c] { StartCoverPage(c); });
   }
   Line(c.separator);
   LeftMargin.clear();

@@ -35,6 +35,19 @@ AfterRow NextAfterRow(int i, int lines, bool paged) {
   return groupEnds ? AfterRow::kSeparator : AfterRow::kNothing;
 }
 
+void FollowRow(int i, int& lines, bool paged, const std::string& separator,
+               const std::function<void()>& startPage) {
+  AfterRow next = NextAfterRow(i, lines, paged);
+  if (next == AfterRow::kNothing) return;
+  console::PrintLine(separator, 1);
+  if (next == AfterRow::kSeparator) {
+    ++lines;
+    return;
+  }
+  console::PrintText(Printer.FormFeed);
+  startPage();
+}
+
 void SetPrintDefaults() {
   PrintLayout.EliteMargin = 6;
   PrintLayout.RuleSpacer4 = "|";

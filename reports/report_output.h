@@ -3,6 +3,7 @@
 // how a printed report starts and ends.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "grading/score_table.h"
@@ -50,6 +51,10 @@ constexpr int kTestsPerGroup = 23;
 // separator would not fit; the closing separator then ends the group as well.
 enum class AfterRow { kNothing, kSeparator, kNewPage };
 AfterRow NextAfterRow(int i, int lines, bool paged);
+// Prints what follows student i: the separator, or the page's closing separator, a
+// form feed and the head of the next page (`startPage`, which sets `lines` afresh).
+void FollowRow(int i, int& lines, bool paged, const std::string& separator,
+               const std::function<void()>& startPage);
 
 // Spaces put in front of every printed line of a report body; each report sets it.
 extern std::string LeftMargin;

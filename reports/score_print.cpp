@@ -267,15 +267,7 @@ void PrintGroupRows(const grading::ScoreTable& scores, const grading::ScoreColum
   for (int i = 1; i <= Class.StudentCount; ++i) {
     Line(StudentRow(scores, averages, g.group, g.last, i, d));
     ScorePrint.LineCount += 1;
-    AfterRow next = NextAfterRow(i, ScorePrint.LineCount, g.paged);
-    if (next == AfterRow::kNewPage) {
-      Line(g.separator);
-      console::PrintText(Printer.FormFeed);
-      StartTablePage(g);
-    } else if (next == AfterRow::kSeparator) {
-      Line(g.separator);
-      ScorePrint.LineCount += 1;
-    }
+    FollowRow(i, ScorePrint.LineCount, g.paged, g.separator, [&g] { StartTablePage(g); });
   }
   Line(g.separator);
   ScorePrint.LineCount += 1;

@@ -42,6 +42,8 @@ void DrawMainMenu() {
     w.Cell(row, 25)[1] = c.EmphAttr;
     ++row;
   }
+  // Why the reports go to the printer when the output file named could not be made.
+  console::ImageWriteCentred(w, console::Output.NotMade, 20, c.PlainAttr, 0);
   console::ImageWriteCentred(w, "To quit, press Q or <Esc>", 21, c.PlainAttr, 0);
   console::PutScreen(w);
 }

@@ -179,7 +179,7 @@ bool ChooseCheckFile() {
       break;
     }
     console::AlertStart();
-    console::WriteCentred("Can't find " + name, 7, ConfigBlock.PlainAttr, 60);
+    console::WriteCentred(console::FitName("Can't find ", name, ""), 7, ConfigBlock.PlainAttr, 60);
     console::WriteCentred("", 12, ConfigBlock.PlainAttr, 60);
     console::AlertFinish();
   }
@@ -191,7 +191,7 @@ bool ChooseCheckFile() {
     if (cut != std::string::npos) shortTitle.erase(0, cut + 1);
     if (shortTitle.size() > 12) shortTitle.resize(12);
     Frame.ShortTitle = shortTitle;
-    console::ImageWriteCentred(Frame.WorkImage, "Getting " + Checker.ClassFileName, 10,
+    console::ImageWriteCentred(Frame.WorkImage, console::FitName("Getting ", Checker.ClassFileName, ""), 10,
                                ConfigBlock.BlinkAttr, 60);
     console::PutScreen(Frame.WorkImage);
   }

@@ -121,11 +121,14 @@ void TakeCommandLine(std::string& className, std::string& outputName) {
   if (console::OutputIsClassFile(outputName, className)) outputName.clear();
   if (!outputName.empty()) {
     // See at once whether the file can be made; if not, the roster goes to the printer.
-    platform::DosFile probe;
-    if (probe.Create(outputName) != platform::kIoOk)
+    // A file made stays open, and locked, until the roster is in it.
+    platform::DosFile& file = console::Output.OutputFile;
+    if (file.Create(outputName) != platform::kIoOk) {
+      console::Output.NotMade =
+          console::NotMadeLine(console::UpperStr(outputName), file.Reason());
+      file.Close();
       outputName.clear();
-    else
-      probe.Close();
+    }
   }
 }
 
@@ -196,7 +199,7 @@ bool ChooseRosterFile() {
       break;
     }
     console::AlertStart();
-    console::WriteCentred("Can't find " + name, 7, c.PlainAttr, 60);
+    console::WriteCentred(console::FitName("Can't find ", name, ""), 7, c.PlainAttr, 60);
     console::WriteCentred("", 12, c.PlainAttr, 60);
     console::AlertFinish();
   }
@@ -213,7 +216,7 @@ bool ChooseRosterFile() {
   }
   console::WriteCentred("", 9, c.PlainAttr, 60);
   console::WriteCentred("", 19, c.PlainAttr, 60);
-  if (opened) console::WriteCentred("Getting " + Roster.ClassFileName, 12, c.BlinkAttr, 60);
+  if (opened) console::WriteCentred(console::FitName("Getting ", Roster.ClassFileName, ""), 12, c.BlinkAttr, 60);
   return opened;
 }
 

@@ -25,7 +25,7 @@ import sys
 import tempfile
 import time
 
-from largest_class import make_class, make_largest_class
+from largest_class import figure, make_class, make_largest_class, memory_figure
 
 BOUND = 3.0
 LARGEST_BOUND = 3.0
@@ -82,7 +82,6 @@ def largest(args, env, tmp, runs):
     ok = True
     make_largest_class(os.path.join(tmp, "largest99.txt"))
     size = os.path.getsize(os.path.join(tmp, "largest99.txt"))
-    scores = 9999 * 99
     for name, options in LARGEST.items():
         batch = [args.brax, "largest99.txt", "-o", "reports.txt"] + options
         small = [args.brax, "largest.txt", "-o", "small.txt"] + options
@@ -101,22 +100,11 @@ def largest(args, env, tmp, runs):
                 small_peaks.append(sp)
         report = os.path.getsize(os.path.join(tmp, "reports.txt"))
         mb, mf = statistics.median(b), statistics.median(f)
-        ratio = round(mb / mf, 2)  # judged as shown
         print(f"the largest class, {name} ({report} bytes): brax median {mb * 1000:.2f} ms; "
               f"wc -w of the class and cat of the report: median {mf * 1000:.2f} ms")
-        verdict = "PASS" if ratio <= LARGEST_BOUND else "FAIL"
-        ok &= ratio <= LARGEST_BOUND
-        print(f"figure: brax batch, {name} of 99 x 9999 / (wc -w + cat of the report)"
-              f" = {ratio:.2f} (bound <= {LARGEST_BOUND:g}) {verdict}")
-        peak, small_peak = max(peaks), min(small_peaks)
-        bound = small_peak + 3 * size + 32 * scores
-        print(f"  peak memory {peak / 2**20:.1f} MiB; at 50 x 27 {small_peak / 2**20:.1f} MiB; "
-              f"bound {bound / 2**20:.1f} MiB")
-        ratio = round(peak / bound, 2)
-        verdict = "PASS" if ratio <= 1 else "FAIL"
-        ok &= ratio <= 1
-        print(f"figure: brax batch, {name}, peak memory at 99 x 9999 / (peak at 50 x 27 + 3 x file"
-              f" + 32 bytes per score) = {ratio:.2f} (bound <= 1) {verdict}")
+        ok &= figure(f"brax batch, {name} of 99 x 9999 / (wc -w + cat of the report)", mb / mf,
+                     LARGEST_BOUND)
+        ok &= memory_figure(f"brax batch, {name}", max(peaks), min(small_peaks), size)
     return ok
 
 
@@ -143,13 +131,10 @@ def main():
                 v.append(timed(version, tmp, env))
             size = os.path.getsize(os.path.join(tmp, "reports.txt"))
             mb, mv = statistics.median(b), statistics.median(v)
-            ratio = round(mb / mv, 2)  # judged as shown
             print(f"brax --print, every {name} report ({size} bytes): median {mb * 1000:.2f} ms; "
                   f"brax --version: median {mv * 1000:.2f} ms")
-            verdict = "PASS" if ratio <= BOUND else "FAIL"
-            ok &= ratio <= BOUND
-            print(f"figure: brax batch, every {name} report of the largest class / brax --version"
-                  f" = {ratio:.2f} (bound <= {BOUND:g}) {verdict}")
+            ok &= figure(f"brax batch, every {name} report of the largest class / brax --version",
+                         mb / mv, BOUND)
         ok &= largest(args, env, tmp, max(args.runs // 3, 9))
     return 0 if ok else 1
 

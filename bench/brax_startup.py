@@ -34,7 +34,7 @@ import termios
 import time
 import tty
 
-from largest_class import make_class, make_largest_class
+from largest_class import figure, make_class, make_largest_class
 
 BOUNDS = {"static": 1.2}
 SHARED_C_LIBRARY_BOUND = 1.45
@@ -160,11 +160,8 @@ def largest_launch(args, tmp):
     wc_ms = statistics.median(times["wc"]) * 1000
     print(f"the largest class ({os.path.getsize(largest)} bytes), medians of {runs} runs: "
           f"brax to the main menu {brax_ms:.2f} ms, LC_ALL=C wc -w {wc_ms:.2f} ms")
-    ratio = round(brax_ms / wc_ms, 2)  # judged as shown
-    verdict = "PASS" if ratio <= LARGEST_BOUND else "FAIL"
-    print(f"figure: brax launch to the main menu, 99 x 9999 / wc -w over the file = {ratio:.2f} "
-          f"(bound <= {LARGEST_BOUND:g}) {verdict}")
-    return ratio <= LARGEST_BOUND
+    return figure("brax launch to the main menu, 99 x 9999 / wc -w over the file", brax_ms / wc_ms,
+                  LARGEST_BOUND)
 
 
 if __name__ == "__main__":

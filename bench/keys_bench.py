@@ -26,7 +26,7 @@ import tempfile
 import termios
 import time
 
-from largest_class import make_class, make_largest_class
+from largest_class import figure, make_class, make_largest_class, memory_figure
 
 TIME_BOUND = 2.0
 BYTES_BOUND = 1.0
@@ -165,25 +165,14 @@ def main():
             for k in keys:
                 ts, tl = (statistics.median(x) * 1000 for x in times[k])
                 bs, bl = (statistics.median(x) for x in sizes[k])
-                ratio = round(tl / ts, 2)  # judged as shown
-                bytes_ratio = round(bl / bs, 2) if bs else (0.0 if bl == 0 else 99.0)
+                bytes_ratio = bl / bs if bs else (0.0 if bl == 0 else 99.0)
                 print(f"{screen} {k}: 99 x 9999 {tl:.2f} ms, {bl:.0f} bytes; "
                       f"50 x 27 {ts:.2f} ms, {bs:.0f} bytes")
-                for name, value, bound in (("time", ratio, TIME_BOUND), ("bytes", bytes_ratio, BYTES_BOUND)):
-                    verdict = "PASS" if value <= bound else "FAIL"
-                    ok &= value <= bound
-                    print(f"figure: {screen} {k}, 99 x 9999 / 50 x 27, {name} = {value:.2f} "
-                          f"(bound <= {bound:g}) {verdict}")
+                ok &= figure(f"{screen} {k}, 99 x 9999 / 50 x 27, time", tl / ts, TIME_BOUND)
+                ok &= figure(f"{screen} {k}, 99 x 9999 / 50 x 27, bytes", bytes_ratio, BYTES_BOUND)
         peak_small, peak_large = small.quit(), large.quit()
-        bound = peak_small + 3 * size + 32 * 9999 * 99
-        print(f"peak memory in the screens above: 50 x 27 {peak_small / 2**20:.1f} MiB, "
-              f"99 x 9999 {peak_large / 2**20:.1f} MiB, bound {bound / 2**20:.1f} MiB "
-              f"(the file {size / 2**20:.1f} MiB)")
-        ratio = round(peak_large / bound, 2)
-        verdict = "PASS" if ratio <= 1 else "FAIL"
-        ok &= ratio <= 1
-        print(f"figure: brax peak memory at 99 x 9999 / (peak at 50 x 27 + 3 x file + 32 bytes "
-              f"per score) = {ratio:.2f} (bound <= 1) {verdict}")
+        print("brax in the screens above:")
+        ok &= memory_figure("brax in the viewer, statistics and grid", peak_large, peak_small, size)
     return 0 if ok else 1
 
 

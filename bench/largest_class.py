@@ -25,3 +25,21 @@ def make_class(path, students=50, tests=27, grades=True):
 
 def make_largest_class(path):
     make_class(path, 9999, 99)
+
+
+def figure(name, value, bound):
+    """Prints the figure line of a ratio, judged as shown; True when it holds."""
+    value = round(value, 2)
+    verdict = "PASS" if value <= bound else "FAIL"
+    print(f"figure: {name} = {value:.2f} (bound <= {bound:g}) {verdict}")
+    return value <= bound
+
+
+def memory_figure(name, peak, small_peak, size):
+    """The peak memory of a run on the largest class (a file of `size` bytes) against
+    the peak of the same at 50 x 27 + 3 x the file's size + 32 bytes per score."""
+    bound = small_peak + 3 * size + 32 * 9999 * 99
+    print(f"  peak memory {peak / 2**20:.1f} MiB; at 50 x 27 {small_peak / 2**20:.1f} MiB; "
+          f"bound {bound / 2**20:.1f} MiB (the file {size / 2**20:.1f} MiB)")
+    return figure(f"{name}, peak memory at 99 x 9999 / (peak at 50 x 27 + 3 x file + 32 bytes per score)",
+                  peak / bound, 1)

@@ -11,8 +11,9 @@ machine's load falls on both alike, and the medians are compared: the ratio must
 at or below 3.
 
 Then the largest class (9999 students, 99 tests, about 5 MB): each report by itself,
-set beside `LC_ALL=C wc -w` over the class plus `cat` of the report's bytes (the least
-that reads every word once and writes the report): at most 3 times that. Each run
+set beside `LC_ALL=C wc -w` over the class plus `cat` of the report's bytes into a file
+(the least that reads every word once and writes the report, as brax does): at most 3
+times that. Each run
 reads the class once. And the peak memory of each of those runs (its maximum resident
 set): at most the peak of the same report at 50 x 27 + 3 x the file's size + 32 bytes
 per score.
@@ -85,7 +86,8 @@ def largest(args, env, tmp, runs):
     for name, options in LARGEST.items():
         batch = [args.brax, "largest99.txt", "-o", "reports.txt"] + options
         small = [args.brax, "largest.txt", "-o", "small.txt"] + options
-        floor = f"wc -w largest99.txt >/dev/null && cat reports.txt >/dev/null"
+        # The least that reads every word of the class and writes the report's bytes.
+        floor = "wc -w largest99.txt >/dev/null && cat reports.txt >copy.txt"
         shell = ["/bin/sh", "-c", floor]
         cenv = dict(env, LC_ALL="C")
         b, f, peaks, small_peaks = [], [], [], []

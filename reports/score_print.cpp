@@ -214,15 +214,19 @@ std::string StudentRow(const grading::ScoreTable& scores, const grading::ScoreCo
     double v = scores[j].Values[i];
     bool dropped = v == grading::DroppedMark ||
                    (Run.ScoreMode == 3 && Class.ProcessedTable[j].Values[i] == grading::DroppedMark);
-    if (dropped)
-      line += s + " / ";
-    else if (v == grading::MissingMark)
-      line += s + " X ";
-    else
+    if (dropped || v == grading::MissingMark) {
+      line += s;
+      line += dropped ? " / " : " X ";
+    } else {
       AppendWholeCell(line, v, w - 1);
+    }
   }
-  if (last) return line + "|" + console::RealStr(averages.Values[i], 5, decimals) + "|";
-  return line + "|";
+  line += '|';
+  if (last) {
+    console::AppendRealStr(line, averages.Values[i], 5, decimals);
+    line += '|';
+  }
+  return line;
 }
 
 // The pieces of the group being printed.

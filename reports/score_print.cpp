@@ -192,28 +192,38 @@ void AppendWholeCell(std::string& line, double value, int width) {
   console::AppendRealStr(line, value, width, 0);
 }
 
-// The student's row of a group: the name part, the group's cells and, on the last
-// group, the average or total.
-std::string StudentRow(const grading::ScoreTable& scores, const grading::ScoreColumn& averages,
-                       const TestGroup& group, bool last, int i, int decimals) {
+// The student's name part of a row: margin, name and, where they show, the class
+// columns. The same in every group, so made once per table.
+std::string NamePart(int i) {
   const PrintLayoutData& p = PrintLayout;
-  const std::string s = p.Spacer();
-  const int w = p.ScoreCellWidth;
   const grading::StudentRecord& st = Class.Students[i];
-  std::string line;
-  line.reserve(160);
-  line += LeftMargin;
+  std::string line = LeftMargin;
   line += p.ShortNames ? console::PadRight(st.LastName, 11)
                        : console::PadRight(st.LastName + ", " + st.FirstName, 23);
   if (p.ShowClassColumns) {
-    line += std::string(1, Class.ClassMark) + st.Class + s + st.Major;
+    line += std::string(1, Class.ClassMark) + st.Class + p.Spacer() + st.Major;
     if (Class.HasGradeColumn) line += "|" + st.Grade;
     if (Class.HasLWColumn) line += (Class.HasGradeColumn ? "/" : "|") + LWText(st.LWCode);
   }
+  return line;
+}
+
+// The student's row of a group: the name part, the group's cells and, on the last
+// group, the average or total.
+std::string StudentRow(const grading::ScoreTable& scores, const grading::ScoreColumn& averages,
+                       const TestGroup& group, bool last, const std::string& name, int i,
+                       int decimals) {
+  const PrintLayoutData& p = PrintLayout;
+  const std::string s = p.Spacer();
+  const int w = p.ScoreCellWidth;
+  const bool processedDrops = Run.ScoreMode == 3;
+  std::string line;
+  line.reserve(name.size() + 8 * static_cast<std::size_t>(group.Last - group.First + 2));
+  line += name;
   for (int j = group.First; j <= group.Last; ++j) {
     double v = scores[j].Values[i];
     bool dropped = v == grading::DroppedMark ||
-                   (Run.ScoreMode == 3 && Class.ProcessedTable[j].Values[i] == grading::DroppedMark);
+                   (processedDrops && Class.ProcessedTable[j].Values[i] == grading::DroppedMark);
     if (dropped || v == grading::MissingMark) {
       line += s;
       line += dropped ? " / " : " X ";
@@ -236,6 +246,7 @@ struct GroupPrint {
   bool paged = false;   // more than 50 students: the table breaks every PageLength lines
   std::string heading;  // with LeftMargin
   std::string separator;
+  std::vector<std::string> names;  // NamePart of each student, 1..StudentCount
 };
 
 // The head of a page of the table: page header, heading and separator.
@@ -259,7 +270,7 @@ void PrintGroupRows(const grading::ScoreTable& scores, const grading::ScoreColum
   const int d = AverageDecimals(averages);
   StartTablePage(g);
   for (int i = 1; i <= Class.StudentCount; ++i) {
-    Line(StudentRow(scores, averages, g.group, g.last, i, d));
+    Line(StudentRow(scores, averages, g.group, g.last, g.names[static_cast<std::size_t>(i)], i, d));
     ScorePrint.LineCount += 1;
     FollowRow(i, ScorePrint.LineCount, g.paged, g.separator, [&g] { StartTablePage(g); });
   }
@@ -295,6 +306,10 @@ void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColu
                                    : "";
     // The margin of the body, which the rows and the heading begin with.
     LeftMargin = console::Spaces(p.CondensedPrint ? 9 : p.EliteMargin);
+    if (g.names.empty()) {
+      g.names.resize(static_cast<std::size_t>(Class.StudentCount) + 1);
+      for (int i = 1; i <= Class.StudentCount; ++i) g.names[static_cast<std::size_t>(i)] = NamePart(i);
+    }
     GroupLines lines = GroupHeadings(g.group);
     g.heading = LeftMargin + lines.heading;
     g.separator = LeftMargin + lines.separator;

@@ -85,28 +85,31 @@ TEST_F(LintTest, EachKindOfFindingWithItsLine) {
       {"a short line shifts the fields",
        "Smith, John, 95, MATH, 88, 92, 75\nJones, Ann, 96, ENGL, 90, 80\nLee, Kim, 95, BIOL, 70, 71, 72\n",
        "F:2: warning: 6 fields on this line where the first student (line 1) has 7, so \"Lee\" on "
-       "line 3 was taken as score 3 of \"Jones\", and every later field shifts\n",
+       "line 3 was taken as score 3 of \"Jones\", and every later field shifts; give every student as many "
+       "fields as the first student, with X for a missing score\n",
        1},
       {"a long line shifts the fields",
        "Ames, Ann, 92, BIOL, 80, 85\nBaker, Bob, 93, CHEM, 70, 75, 99\nCole, Cy, 94, HIST, 60, 65\n",
        "F:2: warning: 7 fields on this line where the first student (line 1) has 6, so \"99\" on "
-       "this line was taken as the last name of a new student, and every later field shifts\n",
+       "this line was taken as the last name of a new student, and every later field shifts; give "
+       "every student as many fields as the first student, with X for a missing score\n",
        1},
       {"a free layout is no shift",
        "Ames, Ann, 92, BIOL, 80, 85, Baker, Bob, 93, CHEM, 70, 75\nCole, Cy, 94,\nHIST, 60, 65\n",
        "", 0},
       {"scores that are no numbers",
        "Ames, Ann, 92, BIOL, 80, 85%\nBaker, Bob, 93, CHEM, \"\", 7.5+\nCole, Cy, 94, HIST, x, abc\n",
-       "F:1: warning: score 2 of \"Ames\" is \"85%\", not a number: it reads as 0\n"
-       "F:2: warning: score 1 of \"Baker\" is empty, not a number: it reads as 0\n"
-       "F:3: warning: score 2 of \"Cole\" is \"abc\", not a number: it reads as 0\n",
+       "F:1: warning: score 2 of \"Ames\" is \"85%\", not a number: it reads as 0; write a number, or X for a missing score\n"
+       "F:2: warning: score 1 of \"Baker\" is empty, not a number: it reads as 0; write a number, or X for a missing score\n"
+       "F:3: warning: score 2 of \"Cole\" is \"abc\", not a number: it reads as 0; write a number, or X for a missing score\n",
        1},
       {"a class of more than two characters", "Ames, Ann, 1992, BIOL, 80\n",
        "F:1: warning: class \"1992\" of \"Ames\" has more than two characters: it prints as \"19\"\n", 1},
       {"a heading row",
        "Last, First, Year, Major, Test 1, Test 2\nAmes, Ann, 92, BIOL, 80, 85\n",
        "F:1: warning: the first student's line holds words where scores stand (\"Test 1\", "
-       "\"Test 2\"): a heading row? It is read as a student, and the class has no tests\n",
+       "\"Test 2\"): a heading row? It is read as a student, and the class has no tests; use "
+       "brimport, which reads a spreadsheet's table with its heading row\n",
        1},
       {"characters that code page 437 lacks",
        "Ames, \xC5\x81ukasz \xE2\x98\xBA, 92, BIOL, 80\nBaker, Bob, 93, CHEM, 70\n",

@@ -216,6 +216,10 @@ class BatchGuard : public platform::Platform {
 
 void CannotFind(const std::string&) { Fail(kBatchNoClass, "Can't find " + Batch.options.classFile); }
 
+void CannotRead(const std::string&, const std::string& why) {
+  Fail(kBatchNoClass, "Can't read " + Batch.options.classFile + ": " + why);
+}
+
 // The class file in the DOS form the command line gives it.
 std::string DosName(const std::string& hostName) {
   std::string program = "brax";
@@ -325,6 +329,21 @@ std::string ClassRefusal(const BatchOptions& o) {
   if (o.csvNamed && o.csv != "-" && console::OutputIsClassFile(DosName(o.csv), className))
     return "--csv names the class file itself";
   return "";
+}
+
+// Lint's warnings on the class file, as its load found them, before any report; with
+// --strict a warning ends the run before anything is written.
+void TellWarnings(const std::vector<Finding>& findings) {
+  int warnings = 0;
+  for (const Finding& f : findings) {
+    if (!f.Warning) continue;
+    ++warnings;
+    std::fputs((FindingLine(Batch.options.classFile, f) + "\n").c_str(), stderr);
+  }
+  if (warnings > 0 && Batch.options.strict)
+    Fail(kBatchNoClass, "--strict: " + std::to_string(warnings) +
+                            (warnings == 1 ? " warning" : " warnings") + " about " +
+                            Batch.options.classFile + ", so nothing is printed");
 }
 
 // The assign-weights flow with the choices of the options in place of the grid and
@@ -494,10 +513,15 @@ void RunBatch(const std::vector<std::string>& hostArgs) {
   LoadScreens screens;
   screens.FirstLoad = FirstLoadSetUp;
   screens.CannotFind = CannotFind;
+  screens.CannotRead = CannotRead;
   screens.PrepareReports = PrepareReports;
   SetLoadScreens(screens);
   SetCommandLine({DosName(o.classFile)});
+  std::vector<Finding> findings;
+  SetLoadFindings(&findings);
   if (!LoadClass()) Fail(kBatchNoClass, "Can't find " + o.classFile);
+  SetLoadFindings(nullptr);
+  TellWarnings(findings);
   // Nobody sees the status words of the calculations.
   SetStatusHook(nullptr);
 

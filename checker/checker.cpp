@@ -7,6 +7,7 @@
 #include "console/screen.h"
 #include "console/text.h"
 #include "grading/class_reader.h"
+#include "platform/class_source.h"
 #include "platform/platform.h"
 
 namespace checker {
@@ -122,13 +123,18 @@ bool ChooseCheckFile() {
     if (name == std::string(1, console::kEsc)) break;
     if (name.empty()) continue;
     std::string found = name;
+    std::string message = "Can't find " + name;
     if (console::FindOnPath(found)) {
-      Checker.ClassFileName = Cut80(found);
-      opened = true;
-      break;
+      std::string why = platform::ClassFileRefusal(found);
+      if (why.empty()) {
+        Checker.ClassFileName = Cut80(found);
+        opened = true;
+        break;
+      }
+      message = console::CantReadLine(name, why);
     }
     console::AlertStart();
-    console::WriteCentred("Can't find " + name, 7, ConfigBlock.PlainAttr, 60);
+    console::WriteCentred(message, 7, ConfigBlock.PlainAttr, 60);
     console::WriteCentred("", 12, ConfigBlock.PlainAttr, 60);
     console::AlertFinish();
   }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "grading/class_lint.h"
+#include "platform/class_source.h"
 #include "platform/class_text.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
@@ -12,6 +13,27 @@
 namespace checker {
 
 namespace {
+
+// The warning for a file that the readers refuse.
+std::string NoClassFile(platform::FileKind kind) {
+  std::string remedy;
+  switch (kind) {
+    case platform::FileKind::kOle2:
+      remedy = "save it as .xlsx, which they read through brimport";
+      break;
+    case platform::FileKind::kUtf16:
+      remedy = "convert it with brimport, or save it as UTF-8";
+      break;
+    case platform::FileKind::kZip:
+      remedy = "only .xlsx and .ods archives are read (through brimport)";
+      break;
+    default:
+      remedy = "a class file is plain text";
+      break;
+  }
+  return "the file is " + platform::KindName(kind) +
+         ", no class file: brax, brroster and brcheck refuse it; " + remedy;
+}
 
 // The platform of a run without a terminal: a heap, and nothing else the reader uses.
 class LintPlatform : public platform::Platform {
@@ -80,18 +102,30 @@ int RunLint(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
   for (const std::string& file : files) {
     std::string raw;
     platform::WholeFileError error;
-    if (platform::ReadWholeHostFile(file, raw, &error) != platform::kIoOk) {
-      std::fprintf(err, "brcheck: %s: cannot be read: %s\n", file.c_str(), error.reason.c_str());
-      code = 2;
-      continue;
-    }
+    platform::FileKind kind;
     std::vector<grading::Finding> findings;
-    try {
-      findings = grading::LintClassText(platform::DecodeClassText(std::move(raw), encoding));
-    } catch (const std::bad_alloc&) {
-      std::fprintf(err, "brcheck: %s: cannot be read: no memory\n", file.c_str());
-      code = 2;
-      continue;
+    if (platform::ReadClassSourceHost(file, raw, kind, &error) != platform::kIoOk) {
+      if (!platform::Refusal(kind).empty() && kind != platform::FileKind::kTooBig) {
+        // A file that is there and no class file is a finding about it.
+        findings.push_back({1, true, NoClassFile(kind)});
+      } else {
+        std::fprintf(err, "brcheck: %s: cannot be read: %s\n", file.c_str(), error.reason.c_str());
+        code = 2;
+        continue;
+      }
+    } else {
+      try {
+        platform::ClassText text = platform::DecodeClassText(std::move(raw), encoding);
+        findings = grading::LintClassText(text);
+        if (platform::ReadsThroughBrimport(kind))
+          findings.insert(findings.begin(),
+                          {1, false, "read through brimport, as " + platform::KindName(kind) +
+                                         ": the lines are those of the class file it makes"});
+      } catch (const std::bad_alloc&) {
+        std::fprintf(err, "brcheck: %s: cannot be read: no memory\n", file.c_str());
+        code = 2;
+        continue;
+      }
     }
     for (const grading::Finding& f : findings) {
       std::fprintf(out, "%s\n", grading::FindingLine(file, f).c_str());

@@ -20,6 +20,11 @@ void CloseQuietly(platform::DosFile& file);
 void ReadFileTime(const std::string& name, DateTimeRec& stamp);
 std::string CurrentDirText();
 
+// The line of the file choice for a file that is there but cannot be read as a class
+// (platform::ClassFileRefusal): "Can't read NAME: WHY", the name shortened in the
+// middle to fit the 60 columns of the message band.
+std::string CantReadLine(const std::string& name, const std::string& why);
+
 // True when the output file named on the command line is the class file itself (as
 // FindOnPath would find it): creating the output would empty the class.
 bool OutputIsClassFile(const std::string& output, const std::string& className);

@@ -1,5 +1,7 @@
 #include "grading/class_loader.h"
 
+#include <memory>
+
 #include "console/config_block.h"
 #include "console/dates.h"
 #include "console/files.h"
@@ -11,6 +13,7 @@
 #include "grading/run_settings.h"
 #include "grading/statistics.h"
 #include "grading/status.h"
+#include "platform/class_source.h"
 #include "platform/platform.h"
 
 namespace grading {
@@ -23,6 +26,7 @@ constexpr char kEscape = 27;
 
 std::vector<std::string> CommandLine;
 LoadScreens Screens;
+std::vector<Finding>* LoadFindings = nullptr;
 // The heap nodes of the student labels, one per student, given back at the next load.
 std::vector<void*> LabelNodes;
 
@@ -68,6 +72,8 @@ std::string OutputArgument(const std::string& arg) {
 void SetCommandLine(const std::vector<std::string>& args) { CommandLine = args; }
 
 void SetLoadScreens(const LoadScreens& screens) { Screens = screens; }
+
+void SetLoadFindings(std::vector<Finding>* findings) { LoadFindings = findings; }
 
 void BuildModeLines() {
   std::string target = console::Output.OutputFileName.empty()
@@ -133,9 +139,14 @@ bool ChooseClassFile() {
       platform::DosFile file;
       if (file.OpenRead(found) == platform::kIoOk) {
         file.Close();
-        chosen = true;
-        Class.ClassFileName = Cut(found, 80);
-        break;
+        std::string why = platform::ClassFileRefusal(found);
+        if (why.empty()) {
+          chosen = true;
+          Class.ClassFileName = Cut(found, 80);
+          break;
+        }
+        if (Screens.CannotRead) Screens.CannotRead(name, why);
+        continue;
       }
     }
     if (Screens.CannotFind) Screens.CannotFind(name);
@@ -232,17 +243,20 @@ bool LoadClass() {
   Class.TestCount = Class.StudentCount = Class.CommentCount = 0;
   ReadBuffer rb;
   OpenReadBuffer(rb, Class.ClassFileName, ReaderRules::Grading());
+  std::unique_ptr<ClassLint> lint;
+  if (LoadFindings) lint = std::make_unique<ClassLint>(rb);
   Status("Counting Scores");
   CountingPass(rb, Class);
   Status("Reading Data");
-  ReadingPass(rb, Class);
+  ReadingPass(rb, Class, lint.get());
   console::Frame.ShortTitle = MakeShortTitle(Class.ClassTitle, Class.ClassFileName);
   if (rb.CommentsFollow) {
     Status("Getting Comments");
-    CommentsPass(rb, Class);
+    CommentsPass(rb, Class, lint.get());
   } else {
     Status("No Comments");
   }
+  if (lint) *LoadFindings = lint->Finish(Class, rb.Text);
   CloseReadBuffer(rb);
   BuildCommentRows();
 

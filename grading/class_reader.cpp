@@ -198,10 +198,13 @@ ReadBuffer::~ReadBuffer() { CloseReadBuffer(*this); }
 
 void OpenReadBuffer(ReadBuffer& rb, const std::string& fileName, const ReaderRules& rules) {
   platform::ClassText text;
-  if (platform::ReadClassText(fileName, text) != platform::kIoOk) {
+  platform::WholeFileError error;
+  if (platform::ReadClassText(fileName, text, &error) != platform::kIoOk) {
     CloseReadBuffer(rb);
     rb.Rules = rules;
     rb.FileName = fileName;
+    // A file too big for any class is not a matter of memory.
+    if (error.tooBig) console::FatalError("Can't digest " + fileName, "It is " + error.reason + ".");
     CantDigest(rb);
   }
   OpenReadBufferText(rb, std::move(text), fileName, rules);

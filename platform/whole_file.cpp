@@ -184,15 +184,28 @@ int ReadWholeHostFile(const std::string& hostPath, std::string& bytes, WholeFile
   return ReadHost(hostPath, bytes, error, waitMs, false);
 }
 
-int ReadWholeFile(const std::string& dosName, std::string& bytes, WholeFileError* error,
-                  int waitMs) {
+namespace {
+
+int ReadDos(const std::string& dosName, std::string& bytes, WholeFileError* error, int waitMs,
+            bool keep) {
   bytes.clear();
   switch (DeviceOf(dosName)) {
     case DosDevice::kNull: return kIoOk;
     case DosDevice::kPrinter: return Fail(error, kIoAccessDenied, "the printer cannot be read");
     case DosDevice::kNone: break;
   }
-  return ReadHost(HostPath(dosName), bytes, error, waitMs, false);
+  return ReadHost(HostPath(dosName), bytes, error, waitMs, keep);
+}
+
+}  // namespace
+
+int ReadWholeFile(const std::string& dosName, std::string& bytes, WholeFileError* error,
+                  int waitMs) {
+  return ReadDos(dosName, bytes, error, waitMs, false);
+}
+
+int PeekWholeFile(const std::string& dosName, std::string& bytes, WholeFileError* error) {
+  return ReadDos(dosName, bytes, error, kStreamWaitMs, true);
 }
 
 bool FileReadable(const std::string& dosName, int waitMs) {

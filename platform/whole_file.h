@@ -43,6 +43,10 @@ int ReadWholeFile(const std::string& dosName, std::string& bytes,
 int ReadWholeHostFile(const std::string& hostPath, std::string& bytes,
                       WholeFileError* error = nullptr, int waitMs = kStreamWaitMs);
 
+// ReadWholeFile's bytes, a stream's kept for the next read of it (a look at a file
+// that its reader has still to read).
+int PeekWholeFile(const std::string& dosName, std::string& bytes, WholeFileError* error = nullptr);
+
 // True when the file can be opened for reading. A stream is read whole now (and its
 // bytes kept for the next ReadWholeFile of it); a regular file is only opened.
 bool FileReadable(const std::string& dosName, int waitMs = kStreamWaitMs);

@@ -167,6 +167,8 @@ struct ClassLint::State {
   std::size_t misreadStudent = 0, misreadField = 0;
   uint64_t commentStart = 0;
   std::vector<std::size_t> emptyCellLines;
+  // The first line with a quoted field that starts a remark: what follows shifts.
+  std::size_t quotedRemarkLine = 0;
 
   bool Room() const { return findings.size() + fieldFindings.size() < kMaxFindings; }
   void Drop(std::size_t line) {
@@ -178,11 +180,12 @@ struct ClassLint::State {
   }
   void Warn(std::size_t line, std::string text) { Add(line, true, std::move(text)); }
   void Note(std::size_t line, std::string text) { Add(line, false, std::move(text)); }
-  void FieldWarn(std::size_t line, std::string text) {
+  void FieldAdd(std::size_t line, bool warning, std::string text) {
     if (!Room()) return Drop(line);
     fieldFindings.push_back(FieldFinding{students.size() - 1, students.back().Fields - 1,
-                                         Finding{line, true, std::move(text)}});
+                                         Finding{line, warning, std::move(text)}});
   }
+  void FieldWarn(std::size_t line, std::string text) { FieldAdd(line, true, std::move(text)); }
   void MisreadFrom(std::size_t student, std::size_t field) {
     if (misread) return;
     misread = true;
@@ -294,7 +297,7 @@ void ClassLint::Field(FieldKind kind, const std::string& trimmed) {
       [[fallthrough]];
     case FieldKind::FirstName:
       if (trimmed.size() > kNameKept)
-        s.Note(line, std::string(kind == FieldKind::LastName ? "last" : "first") + " name " +
+        s.FieldAdd(line, false, std::string(kind == FieldKind::LastName ? "last" : "first") + " name " +
                          Quoted(trimmed) + " is cut to 13 characters: " +
                          Quoted(trimmed.substr(0, kNameKept)));
       break;
@@ -472,6 +475,7 @@ void ClassLint::State::FindQuotedRemarks() {
         std::size_t stop = a;
         while (stop < end && stop < a + 20 && p[stop] != '"' && p[stop] != '\r') ++stop;
         std::string field(reinterpret_cast<const char*>(p + a), stop - a);
+        if (quotedRemarkLine == 0) quotedRemarkLine = line;
         Warn(line, "the quoted field " + Quoted(field) + " at column " + std::to_string(q - i) +
                        " starts with \"@\", which starts a remark even between double quotes: "
                        "the rest of the line is left out and the fields after it shift; write "
@@ -568,6 +572,7 @@ std::vector<Finding> ClassLint::Finish(const ClassData& cls, const platform::Cla
   for (FieldFinding& f : s.fieldFindings) {
     auto it = shifted.find(f.Student);
     bool knockOn = (it != shifted.end() && f.Field >= it->second) ||
+                   (s.quotedRemarkLine != 0 && f.What.Line >= s.quotedRemarkLine) ||
                    (s.misread && (f.Student > s.misreadStudent ||
                                   (f.Student == s.misreadStudent && f.Field >= s.misreadField)));
     if (!knockOn) findings.push_back(std::move(f.What));

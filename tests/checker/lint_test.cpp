@@ -310,6 +310,15 @@ TEST_F(LintTest, ALastNameTakenAsAScore) {
   EXPECT_EQ(Run("--lint F").out, "");
 }
 
+uint32_t Crc32(const std::string& data) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : data) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
 // A stored zip of these entries, as a spreadsheet program would pack them.
 std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
   auto le = [](uint32_t v, int bytes) {
@@ -319,7 +328,7 @@ std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries)
   };
   std::string body, directory;
   for (const auto& [name, data] : entries) {
-    std::string common = le(20, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(0, 4) +
+    std::string common = le(20, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(Crc32(data), 4) +
                          le(static_cast<uint32_t>(data.size()), 4) + le(static_cast<uint32_t>(data.size()), 4) +
                          le(static_cast<uint32_t>(name.size()), 2);
     directory += "PK\x01\x02" + le(20, 2) + common + le(0, 2) + le(0, 2) + le(0, 2) + le(0, 2) +
@@ -484,6 +493,60 @@ TEST_F(LintTest, WorkbooksAndExportsNeedBrimport) {
   LintResult r = Run("--lint F");
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("a heading row?"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// With the suite's brimport beside the programs, an export and a workbook read as the
+// class file it makes: lint says so in a note, and brax prints their scores.
+TEST_F(LintTest, ExportsAndWorkbooksAreReadThroughBrimport) {
+  if (!fs::exists(fs::path(BRAX_BIN_DIR) / "brimport")) GTEST_SKIP() << "brimport is not built";
+  const std::string cell = "<table:table-cell office:value-type=\"string\"><text:p>";
+  auto row = [&](std::initializer_list<const char*> cells) {
+    std::string r = "<table:table-row>";
+    for (const char* c : cells) r += cell + c + "</text:p></table:table-cell>";
+    return r + "</table:table-row>";
+  };
+  const std::string content =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+      "<table:table table:name=\"Grades\">" +
+      row({"Last name", "First name", "Lab", "Exam"}) + row({"Ames", "Ann", "80", "91"}) +
+      row({"Baker", "Bob", "70", "65"}) + "</table:table></office:spreadsheet></office:body></office:document-content>";
+  struct {
+    const char* name;
+    std::string bytes;
+    std::string kind;
+  } cases[] = {
+      {"canvas.csv",
+       "Student,ID,SIS User ID,SIS Login ID,Section,Lab (101),Exam (102),Current Score\n"
+       "    Points Possible,,,,,100,100,\n\"Ames, Ann\",1,s1,ann,A,80,91,85.5\n\"Baker, Bob\",2,s2,bob,A,70,65,67.5\n",
+       "a Canvas export"},
+      {"grades.ods", Zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}}),
+       "an .ods spreadsheet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.name, c.bytes);
+    LintResult r = Run(std::string("--lint ") + c.name);
+    EXPECT_EQ(r.out, std::string(c.name) + ":1: note: read through brimport, as " + c.kind +
+                         ": the lines are those of the class file it makes\n");
+    EXPECT_EQ(r.code, 0);
+    r = Run(std::string(c.name) + " --print unweighted -o -", "", "/dev/null", "brax");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Ames, Ann"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("|  80|  91|  171|"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("|  70|  65|  135|"), std::string::npos) << r.out;
+  }
+  // brimport's refusal is the reason, and no class is read.
+  Write("empty.csv", "Student,ID,SIS User ID,SIS Login ID,Section\n");
+  LintResult r = Run("--lint empty.csv");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err.rfind("brcheck: empty.csv: cannot be read: brimport", 0), 0u) << r.err;
 }
 
 }  // namespace

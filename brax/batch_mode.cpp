@@ -23,6 +23,7 @@
 #include "grading/run_settings.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/fatal_screen.h"
 #include "platform/platform.h"
 #include "reports/cover_sheet.h"
 #include "reports/graph.h"
@@ -188,11 +189,10 @@ class BatchGuard : public platform::Platform {
   bool RunChild(const std::string&, const std::vector<std::string>&) override { return false; }
   [[noreturn]] void Exit(int code) override {
     if (!Batch.ending) {
-      // The program stopped on its own: the fatal-error screen says why.
+      // The program stopped on its own: the fatal-error screen says why (the platform
+      // tells its lines).
       Batch.ending = true;
-      if (ScreenRow(9) == "Can't continue.") {
-        Say(Utf8(ScreenRow(11)));
-        if (!ScreenRow(12).empty()) Say(Utf8(ScreenRow(12)));
+      if (!platform::FatalScreenLines(TextMemory()).empty()) {
       } else if (Batch.printing) {
         // The printer's own way out of trouble: the report was not printed.
         Say("the report could not be printed: " + TroubleText());

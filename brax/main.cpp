@@ -66,6 +66,6 @@ const char* const usage =
 int main(int argc, char** argv) {
   // The batch mode needs no terminal: it never reaches the terminal's start.
   if (grading::WantsBatch(std::vector<std::string>(argv + 1, argv + argc)))
-    platform::RunWithoutTerminal(argc, argv, grading::RunBatch);
+    platform::RunWithoutTerminal(argc, argv, {"brax", grading::kBatchNoClass}, grading::RunBatch);
   return platform::RunOnTerminal(argc, argv, {"brax", "3.16", usage, true}, grading::RunBrax);
 }

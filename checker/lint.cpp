@@ -1,5 +1,6 @@
 #include "checker/lint.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -35,51 +36,17 @@ std::string NoClassFile(platform::FileKind kind) {
          ", no class file: brax, brroster and brcheck refuse it; " + remedy;
 }
 
-// The platform of a run without a terminal: a heap, and nothing else the reader uses.
-class LintPlatform : public platform::Platform {
- public:
-  uint8_t* TextMemory() override { return text_; }
-  int VideoKind() override { return 0; }
-  void SetCursor(int, int) override {}
-  void GetCursor(int& row, int& col) override { row = 25, col = 0; }
-  void SetCursorShape(int, int) override {}
-  void Flush() override {}
-  platform::Key ReadKey() override { return platform::Key{false, 27}; }
-  bool KeyPressed() override { return false; }
-  platform::Clock Now() override { return platform::Clock{}; }
-  uint32_t TimeOfDay() override { return 0; }
-  void Delay(unsigned) override {}
-  void Sound(unsigned) override {}
-  void NoSound() override {}
-  uint8_t PrinterStatus() override { return 0; }
-  uint8_t PrinterWrite(uint8_t) override { return platform::kPrinterTimeOut; }
-  void PrinterEndJob() override {}
-  void* Allocate(std::size_t bytes) override { return std::malloc(bytes ? bytes : 1); }
-  void Release(void* block, std::size_t) override { std::free(block); }
-  std::size_t FreeMemory() override { return std::size_t(1) << 30; }
-  std::vector<std::string> Environment() override {
-    const char* e = std::getenv("BRAX_ENCODING");
-    if (!e) return {};
-    return {std::string("BRAX_ENCODING=") + e};
-  }
-  bool RunChild(const std::string&, const std::vector<std::string>&) override { return false; }
-  // Only a fatal error of the reader comes here (no memory): the file cannot be read.
-  [[noreturn]] void Exit(int) override {
-    std::fputs("brcheck: the class file cannot be read: no memory\n", stderr);
-    std::exit(2);
-  }
-
- private:
-  uint8_t text_[platform::kScreenBytes] = {};
-};
-
 }  // namespace
 
-int RunLint(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+namespace {
+
+int Lint(const std::vector<std::string>& hostArgs, std::FILE* out, std::FILE* err) {
   std::vector<std::string> files;
-  bool options = true;
-  for (const std::string& arg : args) {
-    if (options && arg == "--") {
+  bool options = true, lintSeen = false;
+  for (const std::string& arg : hostArgs) {
+    if (!lintSeen && options && arg == "--lint") {
+      lintSeen = true;
+    } else if (options && arg == "--") {
       options = false;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       std::fprintf(err, "brcheck: unknown option %s (see brcheck --help)\n", arg.c_str());
@@ -92,8 +59,6 @@ int RunLint(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
     std::fputs("brcheck: --lint needs the names of the class files (see brcheck --help)\n", err);
     return 2;
   }
-  static LintPlatform headless;
-  platform::SetCurrent(&headless);
   bool known = true;
   platform::Encoding encoding = platform::EncodingSetting(&known);
   if (!known)
@@ -134,6 +99,13 @@ int RunLint(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
   }
   if (std::fflush(out) != 0 && code != 2) code = 2;
   return code;
+}
+
+}  // namespace
+
+void RunLint(const std::vector<std::string>& hostArgs) {
+  platform::Current().Exit(Lint(hostArgs, stdout, stderr));
+  std::abort();  // Exit does not come back
 }
 
 }  // namespace checker

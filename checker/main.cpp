@@ -3,6 +3,7 @@
 
 #include "checker/checker.h"
 #include "checker/lint.h"
+#include "platform/terminal/batch_platform.h"
 #include "platform/terminal/terminal_main.h"
 
 namespace {
@@ -56,17 +57,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--lint") == 0) lint = true;
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "--version") == 0) help = true;
   }
-  if (lint && !help) {
-    std::vector<std::string> args;
-    bool first = true;
-    for (int i = 1; i < argc; ++i) {
-      if (first && std::strcmp(argv[i], "--lint") == 0) {
-        first = false;
-        continue;
-      }
-      args.push_back(argv[i]);
-    }
-    return checker::RunLint(args, stdout, stderr);
-  }
+  // A file the reader cannot take at all ends lint as a file that cannot be read.
+  if (lint && !help) platform::RunWithoutTerminal(argc, argv, {"brcheck", 2}, checker::RunLint);
   return platform::RunOnTerminal(argc, argv, {"brcheck", "3.16", usage}, checker::RunCheck);
 }

@@ -125,7 +125,7 @@ bool ChooseCheckFile() {
     std::string found = name;
     std::string message = "Can't find " + name;
     if (console::FindOnPath(found)) {
-      std::string why = platform::ClassFileRefusal(found);
+      std::string why = platform::ClassFileRefusal(platform::Resolve(found));
       if (why.empty()) {
         Checker.ClassFileName = Cut80(found);
         opened = true;

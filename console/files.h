@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/dos_names.h"
 
 namespace console {
 
@@ -18,6 +19,7 @@ std::string NextPathDir(std::string& list);
 bool FindOnPath(std::string& name);
 void CloseQuietly(platform::DosFile& file);
 void ReadFileTime(const std::string& name, DateTimeRec& stamp);
+void ReadFileTime(const platform::ResolvedName& name, DateTimeRec& stamp);
 std::string CurrentDirText();
 
 // The line of the file choice for a file that is there but cannot be read as a class

@@ -27,6 +27,8 @@ constexpr char kEscape = 27;
 std::vector<std::string> CommandLine;
 LoadScreens Screens;
 std::vector<Finding>* LoadFindings = nullptr;
+// The class file chosen, found on the host once for the whole load.
+platform::ResolvedName ChosenFile;
 // The heap nodes of the student labels, one per student, given back at the next load.
 std::vector<void*> LabelNodes;
 
@@ -136,13 +138,12 @@ bool ChooseClassFile() {
     if (name.empty()) continue;
     std::string found = name;
     if (console::FindOnPath(found)) {
-      platform::DosFile file;
-      if (file.OpenRead(found) == platform::kIoOk) {
-        file.Close();
-        std::string why = platform::ClassFileRefusal(found);
+      ChosenFile = platform::Resolve(Cut(found, 80));
+      if (platform::FileReadable(ChosenFile)) {
+        std::string why = platform::ClassFileRefusal(ChosenFile);
         if (why.empty()) {
           chosen = true;
-          Class.ClassFileName = Cut(found, 80);
+          Class.ClassFileName = ChosenFile.dosName;
           break;
         }
         if (Screens.CannotRead) Screens.CannotRead(name, why);
@@ -242,7 +243,7 @@ bool LoadClass() {
   Class.ProtectedTests.reset();
   Class.TestCount = Class.StudentCount = Class.CommentCount = 0;
   ReadBuffer rb;
-  OpenReadBuffer(rb, Class.ClassFileName, ReaderRules::Grading());
+  OpenReadBuffer(rb, ChosenFile, ReaderRules::Grading());
   std::unique_ptr<ClassLint> lint;
   if (LoadFindings) lint = std::make_unique<ClassLint>(rb);
   Status("Counting Scores");
@@ -262,7 +263,7 @@ bool LoadClass() {
 
   Status("Getting Date.");
   console::DateTimeRec stamp;
-  console::ReadFileTime(Class.ClassFileName, stamp);
+  console::ReadFileTime(ChosenFile, stamp);
   Class.FileDate = Cut(console::LongDate(stamp.Month, stamp.Day, stamp.Year), 14);
   Class.FileDateShort = Cut(console::ShortDate(stamp.Month, stamp.Day, stamp.Year), 14);
   console::Frame.FileStamp =

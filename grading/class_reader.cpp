@@ -197,9 +197,14 @@ ReaderRules ReaderRules::Checker() {
 ReadBuffer::~ReadBuffer() { CloseReadBuffer(*this); }
 
 void OpenReadBuffer(ReadBuffer& rb, const std::string& fileName, const ReaderRules& rules) {
+  OpenReadBuffer(rb, platform::Resolve(fileName), rules);
+}
+
+void OpenReadBuffer(ReadBuffer& rb, const platform::ResolvedName& file, const ReaderRules& rules) {
+  const std::string& fileName = file.dosName;
   platform::ClassText text;
   platform::WholeFileError error;
-  if (platform::ReadClassText(fileName, text, &error) != platform::kIoOk) {
+  if (platform::ReadClassText(file, text, &error) != platform::kIoOk) {
     CloseReadBuffer(rb);
     rb.Rules = rules;
     rb.FileName = fileName;

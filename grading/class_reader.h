@@ -139,6 +139,8 @@ constexpr double kMarkScoreBound = 1e9;
 // the program ("Can't digest " and the name, and the rules' memory line). The file
 // is read whole and decoded once (platform/class_text.h).
 void OpenReadBuffer(ReadBuffer& rb, const std::string& fileName, const ReaderRules& rules);
+// The same for a name already found on the host (its DOS name names it on the screen).
+void OpenReadBuffer(ReadBuffer& rb, const platform::ResolvedName& file, const ReaderRules& rules);
 // The same over a class file's bytes already read and decoded (kept in rb.Text).
 void OpenReadBufferText(ReadBuffer& rb, platform::ClassText text, const std::string& name,
                         const ReaderRules& rules);

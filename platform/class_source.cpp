@@ -93,14 +93,14 @@ int Source(const std::string& hostPath, int read, std::string& bytes, FileKind& 
 
 }  // namespace
 
-int ReadClassSource(const std::string& dosName, std::string& bytes, FileKind& kind,
+int ReadClassSource(const ResolvedName& name, std::string& bytes, FileKind& kind,
                     WholeFileError* error) {
-  int read = ReadWholeFile(dosName, bytes, error);
-  if (DeviceOf(dosName) != DosDevice::kNone) {
+  int read = ReadWholeFile(name, bytes, error);
+  if (name.device != DosDevice::kNone) {
     kind = FileKind::kClassText;
     return read;
   }
-  return Source(HostPath(dosName), read, bytes, kind, error);
+  return Source(name.hostPath, read, bytes, kind, error);
 }
 
 int ReadClassSourceHost(const std::string& hostPath, std::string& bytes, FileKind& kind,
@@ -108,9 +108,9 @@ int ReadClassSourceHost(const std::string& hostPath, std::string& bytes, FileKin
   return Source(hostPath, ReadWholeHostFile(hostPath, bytes, error), bytes, kind, error);
 }
 
-std::string ClassFileRefusal(const std::string& dosName) {
-  if (DeviceOf(dosName) != DosDevice::kNone) return "";
-  std::string path = HostPath(dosName);
+std::string ClassFileRefusal(const ResolvedName& name) {
+  if (name.device != DosDevice::kNone) return "";
+  const std::string& path = name.hostPath;
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return "";  // the choice tells it cannot be found
   struct stat st;
@@ -121,7 +121,7 @@ std::string ClassFileRefusal(const std::string& dosName) {
   if (!regular) {
     // A pipe was read whole when it was found; its bytes wait for the reader.
     std::string bytes;
-    if (PeekWholeFile(dosName, bytes) != kIoOk) return "";
+    if (PeekWholeFile(name, bytes) != kIoOk) return "";
     kind = KindOfBytes(bytes);
   }
   std::string refusal = Refusal(kind);

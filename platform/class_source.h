@@ -14,7 +14,7 @@ namespace platform {
 // and what the file is. kIoOk, or ReadWholeFile's error; a file that no reader takes,
 // or that brimport could not turn into a class file, is kIoAccessDenied with the
 // reason.
-int ReadClassSource(const std::string& dosName, std::string& bytes, FileKind& kind,
+int ReadClassSource(const ResolvedName& name, std::string& bytes, FileKind& kind,
                     WholeFileError* error = nullptr);
 // The same under a host path (brcheck --lint).
 int ReadClassSourceHost(const std::string& hostPath, std::string& bytes, FileKind& kind,
@@ -23,6 +23,6 @@ int ReadClassSourceHost(const std::string& hostPath, std::string& bytes, FileKin
 // For the file choice of the three programs: why the file under a DOS name cannot be
 // read as a class ("" when it can). A workbook or an export is turned into a class
 // file now, and what brimport made is kept for the next ReadClassSource of the file.
-std::string ClassFileRefusal(const std::string& dosName);
+std::string ClassFileRefusal(const ResolvedName& name);
 
 }  // namespace platform

@@ -179,11 +179,15 @@ ClassText DecodeClassText(std::string raw, Encoding encoding) {
 }
 
 int ReadClassText(const std::string& dosName, ClassText& text, WholeFileError* error) {
+  return ReadClassText(Resolve(dosName), text, error);
+}
+
+int ReadClassText(const ResolvedName& name, ClassText& text, WholeFileError* error) {
   text = ClassText{};
   try {
     std::string raw;
     FileKind kind;
-    int result = ReadClassSource(dosName, raw, kind, error);
+    int result = ReadClassSource(name, raw, kind, error);
     if (result == kIoOk) text = DecodeClassText(std::move(raw), EncodingSetting());
     text.Kind = kind;
     return result;

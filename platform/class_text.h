@@ -57,6 +57,7 @@ ClassText DecodeClassText(std::string raw, Encoding encoding);
 // The class file under a DOS name, read whole (ReadClassSource: through brimport for
 // a workbook or an export) and decoded with the BRAX_ENCODING setting; the result is
 // ReadClassSource's.
+int ReadClassText(const ResolvedName& name, ClassText& text, WholeFileError* error = nullptr);
 int ReadClassText(const std::string& dosName, ClassText& text, WholeFileError* error = nullptr);
 
 }  // namespace platform

@@ -17,6 +17,15 @@ DosDevice DeviceOf(const std::string& dosName);
 // regard to case, and a name ending in ".EXE" also finds the host program without it.
 std::string HostPath(const std::string& dosName);
 
+// A DOS name with what it stands for on the host, found once and handed on to every
+// step that opens, reads or dates the file.
+struct ResolvedName {
+  std::string dosName;
+  DosDevice device = DosDevice::kNone;
+  std::string hostPath;  // empty for a device
+};
+ResolvedName Resolve(const std::string& dosName);
+
 // The command-line arguments in DOS form (argv[0] left out).
 std::vector<std::string> DosArguments(int argc, char** argv);
 

@@ -186,31 +186,37 @@ int ReadWholeHostFile(const std::string& hostPath, std::string& bytes, WholeFile
 
 namespace {
 
-int ReadDos(const std::string& dosName, std::string& bytes, WholeFileError* error, int waitMs,
+int ReadDos(const ResolvedName& name, std::string& bytes, WholeFileError* error, int waitMs,
             bool keep) {
   bytes.clear();
-  switch (DeviceOf(dosName)) {
+  switch (name.device) {
     case DosDevice::kNull: return kIoOk;
     case DosDevice::kPrinter: return Fail(error, kIoAccessDenied, "the printer cannot be read");
     case DosDevice::kNone: break;
   }
-  return ReadHost(HostPath(dosName), bytes, error, waitMs, keep);
+  return ReadHost(name.hostPath, bytes, error, waitMs, keep);
 }
 
 }  // namespace
 
 int ReadWholeFile(const std::string& dosName, std::string& bytes, WholeFileError* error,
                   int waitMs) {
-  return ReadDos(dosName, bytes, error, waitMs, false);
+  return ReadDos(Resolve(dosName), bytes, error, waitMs, false);
 }
 
-int PeekWholeFile(const std::string& dosName, std::string& bytes, WholeFileError* error) {
-  return ReadDos(dosName, bytes, error, kStreamWaitMs, true);
+int ReadWholeFile(const ResolvedName& name, std::string& bytes, WholeFileError* error, int waitMs) {
+  return ReadDos(name, bytes, error, waitMs, false);
 }
 
-bool FileReadable(const std::string& dosName, int waitMs) {
-  if (DeviceOf(dosName) == DosDevice::kNone) {
-    std::string path = HostPath(dosName);
+int PeekWholeFile(const ResolvedName& name, std::string& bytes, WholeFileError* error) {
+  return ReadDos(name, bytes, error, kStreamWaitMs, true);
+}
+
+bool FileReadable(const std::string& dosName, int waitMs) { return FileReadable(Resolve(dosName), waitMs); }
+
+bool FileReadable(const ResolvedName& name, int waitMs) {
+  if (name.device == DosDevice::kNone) {
+    const std::string& path = name.hostPath;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return false;
     if (S_ISDIR(st.st_mode)) return false;
@@ -226,7 +232,7 @@ bool FileReadable(const std::string& dosName, int waitMs) {
     return ReadHost(path, bytes, &error, waitMs, true) == kIoOk;
   }
   DosFile file;
-  if (file.OpenRead(dosName) != kIoOk) return false;
+  if (file.OpenRead(name.dosName) != kIoOk) return false;
   file.Close();
   return true;
 }

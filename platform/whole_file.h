@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/dos_names.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -39,17 +40,20 @@ std::string TooBigReason();
 // refused), or kIoDiskRead for a regular file that failed while it was read.
 int ReadWholeFile(const std::string& dosName, std::string& bytes,
                   WholeFileError* error = nullptr, int waitMs = kStreamWaitMs);
+int ReadWholeFile(const ResolvedName& name, std::string& bytes, WholeFileError* error = nullptr,
+                  int waitMs = kStreamWaitMs);
 // The same under a host path (no DOS name mapping).
 int ReadWholeHostFile(const std::string& hostPath, std::string& bytes,
                       WholeFileError* error = nullptr, int waitMs = kStreamWaitMs);
 
 // ReadWholeFile's bytes, a stream's kept for the next read of it (a look at a file
 // that its reader has still to read).
-int PeekWholeFile(const std::string& dosName, std::string& bytes, WholeFileError* error = nullptr);
+int PeekWholeFile(const ResolvedName& name, std::string& bytes, WholeFileError* error = nullptr);
 
 // True when the file can be opened for reading. A stream is read whole now (and its
 // bytes kept for the next ReadWholeFile of it); a regular file is only opened.
 bool FileReadable(const std::string& dosName, int waitMs = kStreamWaitMs);
+bool FileReadable(const ResolvedName& name, int waitMs = kStreamWaitMs);
 
 // Forgets every stream kept so far (tests).
 void ForgetStreams();

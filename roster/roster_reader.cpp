@@ -193,7 +193,7 @@ bool ChooseRosterFile() {
     std::string found = name;
     std::string message = "Can't find " + name;
     if (console::FindOnPath(found)) {
-      std::string why = platform::ClassFileRefusal(found);
+      std::string why = platform::ClassFileRefusal(platform::Resolve(found));
       if (why.empty() && RosterOpen(found)) {
         Roster.ClassFileName = Cut(found, kMaxField);
         opened = true;

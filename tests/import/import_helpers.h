@@ -3,7 +3,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,20 +57,16 @@ struct Ran {
 };
 
 // Runs a program with its arguments in `dir` (no shell), standard input from a file
-// (or nothing), and collects its output, exit code and peak memory.
+// (or nothing), and collects its output, exit code and peak memory. A fork, not a
+// vfork: the child's peak then starts from what the test holds now, not from the
+// test's own peak.
 inline Ran RunProgram(const TempDir& dir, const std::string& program, const std::vector<std::string>& args,
-               const std::string& input = {}) {
+                      const std::string& input = {}) {
   fs::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
   WriteFile(in, input);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
   std::vector<std::string> envText{"BRAX_PRINTER=", "PATH=" + std::string(BRAX_BIN_DIR) + ":/usr/bin:/bin"};
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
@@ -81,15 +76,23 @@ inline Ran RunProgram(const TempDir& dir, const std::string& program, const std:
   for (std::string& v : envText) env.push_back(v.data());
   env.push_back(nullptr);
   Ran r;
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), env.data()) == 0) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fdIn = open(in.c_str(), O_RDONLY), fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+        fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fdIn < 0 || fdOut < 0 || fdErr < 0 || dup2(fdIn, 0) < 0 || dup2(fdOut, 1) < 0 || dup2(fdErr, 2) < 0 ||
+        chdir(dir.path().c_str()) != 0)
+      _exit(127);
+    execve(program.c_str(), argv.data(), env.data());
+    _exit(127);
+  }
+  if (pid > 0) {
     int status = 0;
     rusage use{};
     wait4(pid, &status, 0, &use);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.maxRssKb = use.ru_maxrss;
   }
-  posix_spawn_file_actions_destroy(&fa);
   r.out = ReadFile(out);
   r.err = ReadFile(err);
   return r;

@@ -63,9 +63,16 @@ bool ReadClassRemarks(const std::string& path, ClassRemarks& out, std::string& e
   grading::ReadingPass(rb, *cls, &lines);
   out.TestCount = cls->TestCount;
   for (uint64_t start : lines.Starts) {
-    std::string line = LineAt(bytes, static_cast<std::size_t>(start));
-    std::size_t at = line.find(kIdTag);
-    out.Identities.push_back(at == std::string::npos ? std::string() : Utf8Of(TrimEnd(line.substr(at + kIdTag.size()))));
+    // A field's start may stand on the remark lines that come before it.
+    auto at = static_cast<std::size_t>(start);
+    std::string line = LineAt(bytes, at);
+    while (line.find_first_not_of(' ') < line.size() && line[line.find_first_not_of(' ')] == '@' &&
+           bytes.find('\n', at) != std::string::npos) {
+      at = bytes.find('\n', at) + 1;
+      line = LineAt(bytes, at);
+    }
+    std::size_t tag = line.find(kIdTag);
+    out.Identities.push_back(tag == std::string::npos ? std::string() : Utf8Of(TrimEnd(line.substr(tag + kIdTag.size()))));
   }
   // "@brimport test 3: Lab (10 points)" at the start of a line.
   out.Points.assign(static_cast<std::size_t>(std::max(cls->TestCount, 0)), std::nullopt);

@@ -11,24 +11,6 @@
 namespace importtest {
 namespace {
 
-struct Form {
-  const char* name;
-  const char* file;
-  std::function<std::string()> bytes;
-  std::function<std::vector<Expected>()> students;
-  const char* told;  // a line that the report must hold
-};
-
-const Form kForms[] = {
-    {"Canvas", "canvas.csv", CanvasExport, CanvasStudents, "read as a canvas gradebook"},
-    {"Moodle", "moodle.csv", MoodleExport, MoodleStudents, "feedback, left out"},
-    {"Classroom", "classroom.csv", ClassroomExport, ClassroomStudents, "a row of points possible"},
-    {"Utf8Bom", "sheet.csv", SheetUtf8Bom, SheetUtf8BomStudents, "utf-8 (after a byte-order mark)"},
-    {"Utf16Tab", "sheet.txt", SheetUtf16Tab, SheetUtf16TabStudents, "fields separated by tab"},
-    {"Windows1252", "noten.csv", SheetWindows1252, SheetWindows1252Students, "windows-1252 (guessed)"},
-};
-
-void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
 class Conversion : public ::testing::TestWithParam<Form> {};
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,5 +147,25 @@ inline std::string SheetWindows1252() {
 inline std::vector<Expected> SheetWindows1252Students() {
   return {{"Lef\xC3\xA8vre", "Zo\xC3\xA9", {12.5, 15}}, {"Dupont", "\xC3\x89lodie", {9, 14.25}}};
 }
+
+// Each gradebook with its file name, its students and a line its report must hold.
+struct Form {
+  const char* name;
+  const char* file;
+  std::function<std::string()> bytes;
+  std::function<std::vector<Expected>()> students;
+  const char* told;  // a line that the report must hold
+};
+
+inline const Form kForms[] = {
+    {"Canvas", "canvas.csv", CanvasExport, CanvasStudents, "read as a canvas gradebook"},
+    {"Moodle", "moodle.csv", MoodleExport, MoodleStudents, "feedback, left out"},
+    {"Classroom", "classroom.csv", ClassroomExport, ClassroomStudents, "a row of points possible"},
+    {"Utf8Bom", "sheet.csv", SheetUtf8Bom, SheetUtf8BomStudents, "utf-8 (after a byte-order mark)"},
+    {"Utf16Tab", "sheet.txt", SheetUtf16Tab, SheetUtf16TabStudents, "fields separated by tab"},
+    {"Windows1252", "noten.csv", SheetWindows1252, SheetWindows1252Students, "windows-1252 (guessed)"},
+};
+
+inline void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
 }  // namespace importtest

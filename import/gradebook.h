@@ -19,12 +19,16 @@ struct GradeStudent {
   std::string Identity;                     // LMS id, SIS id, login or e-mail
   std::vector<std::optional<double>> Scores;  // one per test; nothing: missing (X)
   std::size_t Row = 0;                      // where it stands in the input
+  std::size_t Index = 0;                    // its row in the table
+  std::vector<std::string> Identities;      // every identity cell of its row
 };
 
 struct Gradebook {
   std::vector<GradeTest> Tests;
   std::vector<GradeStudent> Students;
   bool HasClassColumn = false, HasMajorColumn = false, HasGradeColumn = false;
+  static constexpr std::size_t kNoRow = ~std::size_t(0);
+  std::size_t PointsRow = kNoRow;  // the table's row of points possible
 };
 
 }  // namespace brimport

@@ -96,6 +96,7 @@ bool BuildGradebook(const SheetTable& table, const TableLayout& layout, Reporter
   // The rows: students, points possible and the rest.
   std::vector<const TableRow*> students;
   std::map<std::size_t, double> points;  // column -> points possible
+  std::size_t pointsRow = Gradebook::kNoRow;
   for (std::size_t r = layout.HeadingRow + 1; r < table.Rows.size(); ++r) {
     const TableRow& row = table.Rows[r];
     if (EmptyRow(row)) continue;
@@ -104,6 +105,7 @@ bool BuildGradebook(const SheetTable& table, const TableLayout& layout, Reporter
         if (layout.Columns[c].Kind == Role::kScore)
           if (std::optional<double> v = ReadNumber(CellAt(row, c), decimalComma); v && *v > 0) points[c] = *v;
       report.Note(row.Number, "a row of points possible, left out (its values are kept for the tests)");
+      pointsRow = r;
       continue;
     }
     if (NameText(row, layout).empty()) {
@@ -163,6 +165,7 @@ bool BuildGradebook(const SheetTable& table, const TableLayout& layout, Reporter
   }
 
   book = Gradebook();
+  book.PointsRow = pointsRow;
   for (std::size_t c : testColumns) {
     GradeTest t;
     t.Title = layout.Columns[c].Title.empty() ? Describe(layout, c) : layout.Columns[c].Title;
@@ -175,6 +178,7 @@ bool BuildGradebook(const SheetTable& table, const TableLayout& layout, Reporter
   for (const TableRow* row : students) {
     GradeStudent s;
     s.Row = row->Number;
+    s.Index = static_cast<std::size_t>(row - table.Rows.data());
     int identityRank = 1 << 30;
     for (std::size_t c = 0; c < width; ++c) {
       std::string v = CellAt(*row, c);
@@ -186,6 +190,7 @@ bool BuildGradebook(const SheetTable& table, const TableLayout& layout, Reporter
         case Role::kMajor: if (s.Major.empty()) s.Major = v; break;
         case Role::kGrade: if (s.Grade.empty()) s.Grade = v; break;
         case Role::kIdentity:
+          if (!v.empty()) s.Identities.push_back(v);
           if (!v.empty() && layout.Columns[c].IdentityRank < identityRank) {
             s.Identity = v;
             identityRank = layout.Columns[c].IdentityRank;

@@ -3,7 +3,6 @@
 // with its exact lines and the exit code.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -45,8 +44,12 @@ class LintTest : public ::testing::Test {
   // Runs brcheck (or another program) with these arguments in the test's folder.
   LintResult Run(const std::string& args, const std::string& env = "",
                  const std::string& input = "/dev/null", const std::string& program = "brcheck") {
-    std::string cmd = "cd '" + dir_.string() + "' && cat " + input + " | BRAX_PRINTER=prn.out " + env +
-                      " '" + BRAX_BIN_DIR + "/" + program + "' " + args + " >out.txt 2>err.txt";
+    return RunCommand(env + " '" + BRAX_BIN_DIR + "/" + program + "' " + args, input);
+  }
+  // Runs a command line in the test's folder, with no printer.
+  LintResult RunCommand(const std::string& command, const std::string& input = "/dev/null") {
+    std::string cmd = "cd '" + dir_.string() + "' && cat " + input + " | BRAX_PRINTER=prn.out " +
+                      command + " >out.txt 2>err.txt";
     int status = std::system(cmd.c_str());
     LintResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -407,14 +410,20 @@ TEST_F(LintTest, MemoryStaysBoundedByTheStudentsNotTheFile) {
     std::string args = std::string(program) == "brax" ? "big.txt --print unweighted -o rep.txt"
                                                        : "--lint big.txt";
     // Under AddressSanitizer freed memory waits in a quarantine; without it the peak
-    // is the program's own (a plain build ignores the setting).
-    LintResult r = Run(args, "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0",
-                       "/dev/null", program);
+    // is the program's own (a plain build ignores the setting). Python starts the
+    // program and tells its peak: a child forked from this test would count the
+    // test's own memory until it runs the program.
+    Write("peak.py",
+          "import resource, subprocess, sys\n"
+          "code = subprocess.run(sys.argv[1:]).returncode\n"
+          "open('peak.txt', 'w').write(str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))\n"
+          "sys.exit(code)\n");
+    LintResult r = RunCommand("ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0 "
+                              "python3 peak.py '" + std::string(BRAX_BIN_DIR) + "/" + program +
+                              "' " + args);
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE((r.out + r.err).find("student"), std::string::npos);
-    struct rusage usage;
-    getrusage(RUSAGE_CHILDREN, &usage);
-    EXPECT_LT(usage.ru_maxrss / 1024, 80) << "MB at the peak";
+    EXPECT_LT(std::stol(Slurp(dir_ / "peak.txt")) / 1024, 64) << "MB at the peak";
   }
 }
 

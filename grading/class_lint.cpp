@@ -137,7 +137,7 @@ ReaderRules LintRules() {
 }
 
 struct ClassLint::State {
-  State(const ReadBuffer& buffer) : rb(buffer), lines(buffer.Memory, buffer.MemorySize) {}
+  explicit State(const ReadBuffer& buffer) : rb(buffer), lines(buffer.Memory, buffer.MemorySize) {}
 
   const ReadBuffer& rb;
   LineCounter lines;
@@ -243,8 +243,8 @@ void ClassLint::State::FirstStudentScore(const FieldSeen& f, std::size_t index,
   MisreadFrom(0, index);
 }
 
-// A number on the first student's line that the count of scores did not take: it
-// begins the second student.
+// A number as the second student's last name: the first student's count of scores
+// stopped at it.
 void ClassLint::State::SecondLastName(const FieldSeen& f) {
   const StudentSeen& first = students.front();
   if (!IsNumberText(f.Text)) return;
@@ -439,8 +439,7 @@ void ClassLint::State::FindEmptyCells() {
       } else if (IsSeparator(c)) {
         if (afterSeparator) {
           found = true;
-          if (!emptyCellLines.empty() && emptyCellLines.size() >= kMaxFindings) break;
-          emptyCellLines.push_back(line);
+          if (emptyCellLines.size() < kMaxFindings) emptyCellLines.push_back(line);
           Warn(line, "an empty field at column " + std::to_string(separatorAt - i + 2) +
                          " (two separators with nothing between them): the reader skips it, "
                          "so the fields after it shift; write X for a missing score");

@@ -67,7 +67,7 @@ void TellChoice(const std::string& line) {
   console::AlertFinish();
 }
 
-void CannotFind(const std::string& name) { TellChoice("Can't find " + name); }
+void CannotFind(const std::string& name) { TellChoice(console::FitName("Can't find ", name, "")); }
 
 void CannotRead(const std::string& name, const std::string& why) {
   TellChoice(console::CantReadLine(name, why));
@@ -78,7 +78,7 @@ void Chosen() {
   console::ScreenImage& w = console::Frame.WorkImage;
   console::DrawBackdrop();
   console::ImageWriteCentred(w, "", 21, c.PlainAttr, 60);
-  console::ImageWriteCentred(w, "Getting " + Class.ClassFileName, 10, c.BlinkAttr, 60);
+  console::ImageWriteCentred(w, console::FitName("Getting ", Class.ClassFileName, ""), 10, c.BlinkAttr, 60);
   console::PutScreen(w);
   reports::ReleaseViewBuffer();
 }

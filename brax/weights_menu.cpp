@@ -42,14 +42,10 @@ bool WeightingExists() { return Run.WeightScheme != 0; }
 bool ProcessedReportsShown() { return Run.ScoreMode == 2 || Run.ScoreMode == 3; }
 
 // The weights menu's reports of the processed scores.
-void ProcessedReport(char reportKey, uint8_t scoreMode, const ScoreTable& scores) {
-  Run.ReportKey = reportKey;
-  Run.ReportKind = 5;
-  if (Run.ScoreMode != scoreMode) {
-    Run.ScoreMode = scoreMode;
-    WeightsState.ModeChanged = true;
-  }
-  Run.ViewContent = 2;
+void ProcessedReport(ReportItem item, const ScoreTable& scores) {
+  uint8_t scoreMode = Run.ScoreMode;
+  ChooseReport(item);
+  if (Run.ScoreMode != scoreMode) WeightsState.ModeChanged = true;
   reports::OfferReport(scores, Class.ProcessedTable[kAvgColumn], true);
 }
 
@@ -431,21 +427,21 @@ void WeightsMenu() {
           console::Beep();
           continue;
         }
-        ProcessedReport('P', 2, Class.ProcessedTable);
+        ProcessedReport(ReportItem::kProcessed, Class.ProcessedTable);
         break;
       case 'R':
         if (!exists || !totals) {
           console::Beep();
           continue;
         }
-        ProcessedReport('R', 3, Class.RawTable);
+        ProcessedReport(ReportItem::kRawProcessed, Class.RawTable);
         break;
       case 'D':
         if (!exists || totals) {
           console::Beep();
           continue;
         }
-        ProcessedReport('R', 2, Class.ProcessedTable);
+        ProcessedReport(ReportItem::kWeightedAverages, Class.ProcessedTable);
         break;
       case 'G':
       case 'H':
@@ -454,15 +450,16 @@ void WeightsMenu() {
           console::Beep();
           continue;
         }
-        Run.ReportKey = static_cast<char>(WeightsState.MenuKey);
         if (WeightsState.MenuKey == 'G') {
-          Run.ReportKind = 6;
+          ChooseReport(ReportItem::kWeightedGraph);
           reports::AskWhichTest();
           TooLargeMessage();
         } else if (WeightsState.MenuKey == 'H') {
+          ChooseReport(ReportItem::kWeightedHistograms);
           reports::PrintHistograms();
           TooLargeMessage();
         } else {
+          ChooseReport(ReportItem::kWeightedConversion);
           ConvertScores();
         }
         break;

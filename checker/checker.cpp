@@ -123,7 +123,7 @@ bool ChooseCheckFile() {
     if (name == std::string(1, console::kEsc)) break;
     if (name.empty()) continue;
     std::string found = name;
-    std::string message = "Can't find " + name;
+    std::string message = console::FitName("Can't find ", name, "");
     if (console::FindOnPath(found)) {
       std::string why = platform::ClassFileRefusal(platform::Resolve(found));
       if (why.empty()) {
@@ -146,7 +146,7 @@ bool ChooseCheckFile() {
     if (cut != std::string::npos) shortTitle.erase(0, cut + 1);
     if (shortTitle.size() > 12) shortTitle.resize(12);
     Frame.ShortTitle = shortTitle;
-    console::ImageWriteCentred(Frame.WorkImage, "Getting " + Checker.ClassFileName, 10,
+    console::ImageWriteCentred(Frame.WorkImage, console::FitName("Getting ", Checker.ClassFileName, ""), 10,
                                ConfigBlock.BlinkAttr, 60);
     console::PutScreen(Frame.WorkImage);
   }

@@ -53,14 +53,7 @@ bool FindOnPath(std::string& name) {
 void CloseQuietly(platform::DosFile& file) { file.Close(); }
 
 std::string CantReadLine(const std::string& name, const std::string& why) {
-  constexpr std::size_t kBand = 60;
-  std::string frame = "Can't read : " + why;
-  std::string shown = name;
-  if (frame.size() + shown.size() > kBand) {
-    std::size_t room = kBand > frame.size() + 3 ? kBand - frame.size() - 3 : 0;
-    shown = name.substr(0, room / 2) + "..." + name.substr(name.size() - (room - room / 2));
-  }
-  return "Can't read " + shown + ": " + why;
+  return FitName("Can't read ", name, ": " + why);
 }
 
 void ReadFileTime(const std::string& name, DateTimeRec& stamp) {

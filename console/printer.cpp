@@ -4,6 +4,7 @@
 #include "console/frame.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/text.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -24,10 +25,15 @@ constexpr uint8_t kReadyBits = platform::kPrinterSelected | platform::kPrinterNo
 
 }  // namespace
 
+std::string NotMadeLine(const std::string& name, const std::string& reason) {
+  return FitName("Can't make ", name, reason.empty() ? std::string() : ": " + reason);
+}
+
 void ResetOutput() {
   Output.OutputFile.Close();
   Output.OutputToPrinter = true;
   Output.OutputFileName.clear();
+  Output.NotMade.clear();
   Output.PrinterReset.clear();
   Output.PrinterSetup.clear();
   Output.EightLpiPending = false;
@@ -165,7 +171,7 @@ void OutputTrouble(uint8_t status) {
     if (status == 0) status = PrinterStatus(0);
     message = "Printer " + PrinterStatusText(status) + "  Fix & press a key.";
   } else {
-    message = "Can't write to " + Output.OutputFileName + ".  Fix & press a key.";
+    message = FitName("Can't write to ", Output.OutputFileName, ".  Fix & press a key.");
   }
   WriteCentred(message, 20, ConfigBlock.BlinkAttr, 60);
   WriteCentred("Or press <Esc> to quit.", 21, ConfigBlock.PlainAttr, 60);

@@ -108,9 +108,11 @@ bool ChooseClassFile() {
       if (console::OutputIsClassFile(output, name)) output.clear();
       if (!output.empty()) {
         console::Output.OutputFile.Close();
+        std::string shown = console::UpperStr(console::TrimChars(output, console::TrimSet()));
         if (console::Output.OutputFile.Create(output) == platform::kIoOk)
-          console::Output.OutputFileName =
-              console::UpperStr(console::TrimChars(output, console::TrimSet()));
+          console::Output.OutputFileName = shown;
+        else
+          console::Output.NotMade = console::NotMadeLine(shown, console::Output.OutputFile.Reason());
         if (console::Output.OutputFileName.empty()) console::Output.OutputFile.Close();
       }
     }

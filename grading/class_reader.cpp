@@ -49,7 +49,7 @@ struct FieldText {
 };
 
 [[noreturn]] void CantDigest(const ReadBuffer& rb) {
-  console::FatalError("Can't digest " + rb.FileName, rb.Rules.MemoryLine2);
+  console::FatalError(console::FitName("Can't digest ", rb.FileName, ""), rb.Rules.MemoryLine2);
 }
 
 bool Starts(const std::string& field, const std::string& letters) {

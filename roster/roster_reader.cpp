@@ -122,11 +122,14 @@ void TakeCommandLine(std::string& className, std::string& outputName) {
   if (console::OutputIsClassFile(outputName, className)) outputName.clear();
   if (!outputName.empty()) {
     // See at once whether the file can be made; if not, the roster goes to the printer.
-    platform::DosFile probe;
-    if (probe.Create(outputName) != platform::kIoOk)
+    // A file made stays open, and locked, until the roster is in it.
+    platform::DosFile& file = console::Output.OutputFile;
+    if (file.Create(outputName) != platform::kIoOk) {
+      console::Output.NotMade =
+          console::NotMadeLine(console::UpperStr(outputName), file.Reason());
+      file.Close();
       outputName.clear();
-    else
-      probe.Close();
+    }
   }
 }
 
@@ -191,7 +194,7 @@ bool ChooseRosterFile() {
     if (name.empty()) continue;
 
     std::string found = name;
-    std::string message = "Can't find " + name;
+    std::string message = console::FitName("Can't find ", name, "");
     if (console::FindOnPath(found)) {
       std::string why = platform::ClassFileRefusal(platform::Resolve(found));
       if (why.empty() && RosterOpen(found)) {
@@ -219,7 +222,7 @@ bool ChooseRosterFile() {
   }
   console::WriteCentred("", 9, c.PlainAttr, 60);
   console::WriteCentred("", 19, c.PlainAttr, 60);
-  if (opened) console::WriteCentred("Getting " + Roster.ClassFileName, 12, c.BlinkAttr, 60);
+  if (opened) console::WriteCentred(console::FitName("Getting ", Roster.ClassFileName, ""), 12, c.BlinkAttr, 60);
   return opened;
 }
 

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "console/frame.h"
 #include "platform/class_kind.h"
 #include "platform/fake_platform.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "roster/roster.h"
 
 namespace {
@@ -21,14 +21,10 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// Each input goes through a real file, as the roster maker reads one.
+// Each input goes through a real file, as the roster maker reads one, in the scratch
+// folder, which goes when the process ends.
 const std::string& InputFile() {
-  static const std::string name = [] {
-    std::filesystem::path dir = std::filesystem::is_directory("/dev/shm")
-                                    ? std::filesystem::path("/dev/shm")
-                                    : std::filesystem::temp_directory_path();
-    return (dir / ("roster-fuzz-" + std::to_string(std::random_device{}()))).string();
-  }();
+  static const std::string name = (fuzz::ScratchFolder() / "class.txt").string();
   return name;
 }
 }  // namespace

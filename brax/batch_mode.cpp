@@ -281,7 +281,7 @@ std::string ClassRefusal(const BatchOptions& o) {
     return "--omit " + std::to_string(o.omit) + ": You can omit up to " + std::to_string(omittable) +
            " of everyone's lowest scores.";
   for (const BatchReport& r : o.reports)
-    if (r.kind == BatchReportKind::kGraph && r.graphChoice != kAvgColumn &&
+    if (r.kind == BatchReportKind::kGraph && reports::GraphChoice(r.graphChoice) != kAvgColumn &&
         r.graphChoice > Class.TestCount)
       return "graph:" + std::to_string(r.graphChoice) + ": the class has " +
              std::to_string(Class.TestCount) + " tests";
@@ -366,7 +366,8 @@ void PrintReport(const BatchReport& r, bool weighted, bool csvSource) {
       ChooseReport(weighted ? ReportItem::kWeightedGraph : ReportItem::kGraph, weightedScores);
       reports::TooLarge = false;
       reports::Graph.ShowNames = Batch.options.names;
-      reports::BuildGraph(reports::GraphColumn(r.graphChoice), r.graphChoice);
+      reports::BuildGraph(reports::GraphColumn(reports::GraphChoice(r.graphChoice)),
+                          reports::GraphChoice(r.graphChoice));
       Run.ViewContent = 0;
       if (reports::TooLarge)
         Fail(kBatchNotPrinted, "graph: Either scores or weights are too large to handle.");

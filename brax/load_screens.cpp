@@ -123,7 +123,6 @@ void FirstLoadSetUp() {
   Run.FirstLoadDone = true;
   Run.CommandLineUsed = false;
   FreeLabelNodes();
-  reports::View.SizeCells = reports::kViewCells;
   reports::SetPrintDefaults();
   reports::SetStopHook(EscPressed);
   SetStatusHook(ShowStatusOnScreen);

@@ -1,3 +1,4 @@
+#include "grading/class_limits.h"
 #include "brax/batch_mode.h"
 #include "brax/batch_options.h"
 #include "brax/main_menu.h"
@@ -66,6 +67,7 @@ const char* const usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  grading::ReadLimitsSetting("brax");  // before the terminal is taken over
   // The batch mode needs no terminal: it never reaches the terminal's start.
   if (grading::WantsBatch(std::vector<std::string>(argv + 1, argv + argc)))
     platform::RunWithoutTerminal(argc, argv, {"brax", grading::kBatchNoClass}, grading::RunBatch);

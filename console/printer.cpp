@@ -1,5 +1,7 @@
 #include "console/printer.h"
 
+#include <algorithm>
+
 #include "console/config_block.h"
 #include "console/frame.h"
 #include "console/keyboard.h"
@@ -130,10 +132,10 @@ bool PrinterReady() {
 }
 
 void PrintText(const std::string& text) {
-  std::string t = text.size() > 255 ? text.substr(0, 255) : text;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(t.data());
+  // At most 255 bytes, sent from the text itself.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   std::size_t position = 0;
-  std::size_t remaining = t.size();
+  std::size_t remaining = std::min<std::size_t>(text.size(), 255);
   if (Output.OutputToPrinter) {
     for (;;) {
       uint16_t sent = static_cast<uint16_t>(remaining);

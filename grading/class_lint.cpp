@@ -220,6 +220,7 @@ struct ClassLint::State {
   void FindQuotedRemarks();
   void FindLostCharacters(const platform::ClassText& text);
   void FindClassFaults(const ClassData& cls, bool headingRow);
+  void NotePastThe1990Limits(const ClassData& cls);
 };
 
 ClassLint::ClassLint(const ReadBuffer& rb) : s_(std::make_unique<State>(rb)) {}
@@ -543,6 +544,21 @@ void ClassLint::State::FindClassFaults(const ClassData& cls, bool headingRow) {
              "with a digit or X");
 }
 
+// A class that opens here but not where the 1990 limits hold (BRAX_LIMITS=1990, an
+// older copy of the suite): where it first passes them.
+void ClassLint::State::NotePastThe1990Limits(const ClassData& cls) {
+  if (Limits().Of1990) return;
+  const char* keep = ", which BRAX_LIMITS=1990 and older copies of the suite keep";
+  if (cls.TestCount > kTests1990 && !students.empty())
+    Note(students.front().StartLine, std::to_string(cls.TestCount) +
+                                         " scores per student: past the 1990 limit of " +
+                                         std::to_string(kTests1990) + keep);
+  if (students.size() > static_cast<std::size_t>(kStudents1990))
+    Note(students[kStudents1990].StartLine, "a " + Ordinal(kStudents1990 + 1) +
+                                                " student: past the 1990 limit of " +
+                                                std::to_string(kStudents1990) + " students" + keep);
+}
+
 std::vector<Finding> ClassLint::Finish(const ClassData& cls, const platform::ClassText& text) {
   State& s = *s_;
   s.CloseLine();
@@ -552,15 +568,16 @@ std::vector<Finding> ClassLint::Finish(const ClassData& cls, const platform::Cla
   if (s.rb.TitleCut) s.Warn(1, "a title of more than 80 characters is cut to 80");
   if (s.rb.TooManyScoresAt != ReadBuffer::kNowhere)
     s.Warn(s.lines.LineOf(s.rb.TooManyScoresAt),
-           "a " + Ordinal(kMaxTests + 1) + " score on the first student's line: brax stops with "
-           "\"More than " + std::to_string(kMaxTests) + " scores.\"");
+           "a " + Ordinal(MaxTests() + 1) + " score on the first student's line: brax stops with \"" +
+               TooManyScoresLine() + "\"");
   if (s.rb.TooManyCommentsAt != ReadBuffer::kNowhere)
     s.Warn(s.lines.LineOf(s.rb.TooManyCommentsAt),
            "a " + Ordinal(kMaxComments + 1) + " comment line: brax stops with \"Too Many Comments\"");
   if (s.rb.TooManyStudentsAt != ReadBuffer::kNowhere)
     s.Warn(s.lines.LineOf(s.rb.TooManyStudentsAt),
-           "a " + Ordinal(kMaxStudents + 1) + " student: brax stops with \"More than " +
-               std::to_string(kMaxStudents) + " students.\"");
+           "a " + Ordinal(MaxStudents() + 1) + " student: brax stops with \"" +
+               TooManyStudentsLine() + "\"");
+  s.NotePastThe1990Limits(cls);
   s.FindEmptyCells();
   s.FindQuotedRemarks();
   Shifted shifted;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "grading/class_limits.h"
 #include "grading/class_reader.h"
 
 namespace grading {

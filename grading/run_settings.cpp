@@ -45,7 +45,7 @@ void ResetRunSettingsForLoad(int testCount) {
   Run.ReportKind = 1;
   Run.ReloadRequest = false;
   Run.OmitCount = 0;
-  for (int t = 1; t <= testCount && t <= kMaxTests; ++t) Run.TestWeights[t] = 1.0;
+  for (int t = 1; t <= testCount && t <= kTestCeiling; ++t) Run.TestWeights[t] = 1.0;
   Run.MissingValue = 0.5;
   Run.ViewContent = 0;
 }

@@ -27,7 +27,7 @@ struct RunSettings {
   uint8_t ViewContent = 0;
   double MissingValue = 0.5;
   uint8_t OmitCount = 0;
-  std::array<double, kMaxTests + 1> TestWeights{};  // 1..27, 1.0 each after a load
+  std::array<double, kTestCeiling + 1> TestWeights{};  // 1..TestCount, 1.0 each after a load
   bool ReloadRequest = false;  // set by L: load another file when the menu ends
 
   bool FirstLoadDone = false;   // the first-load set-up has run

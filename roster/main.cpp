@@ -1,3 +1,4 @@
+#include "grading/class_limits.h"
 #include "platform/terminal/terminal_main.h"
 #include "roster/roster.h"
 
@@ -41,5 +42,6 @@ const char* const usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  grading::ReadLimitsSetting("brroster");  // before the terminal is taken over
   return platform::RunOnTerminal(argc, argv, {"brroster", "3.16", usage, true}, roster::RunRoster);
 }

@@ -298,8 +298,8 @@ void ReadRosterHeader() {
       if (!Roster.FieldEndedLine) field = Trimmed(ReadRosterField());
     }
     while (firstIs("!0123456789Xx")) {
-      if (++Roster.TestCount > kMaxTests)
-        console::FatalError("More than " + std::to_string(kMaxTests) + " scores.", "Too Many.");
+      if (++Roster.TestCount > grading::MaxTests())
+        console::FatalError(grading::TooManyScoresLine(), "Too Many.");
       field = Trimmed(ReadRosterField());
     }
   }
@@ -318,9 +318,8 @@ void ReadRosterStudents() {
     std::string field = ReadRosterField();
     if (field.find("***") != std::string::npos) break;
     if (!Roster.MoreData) break;  // a field that ran to the end of the file is no student
-    if (++Roster.StudentCount > kMaxStudents)
-      console::FatalError("More than " + std::to_string(kMaxStudents) + " students.",
-                          "Too many.");
+    if (++Roster.StudentCount > grading::MaxStudents())
+      console::FatalError(grading::TooManyStudentsLine(), "Too many.");
     StudentRecord s;
     s.LastName = Cut(Trimmed(field), 13);
     s.FirstName = Cut(Trimmed(ReadRosterField()), 13);

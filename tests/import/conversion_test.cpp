@@ -122,22 +122,22 @@ TEST(ExitCodes, EachFailureHasItsCodeAndLosesNothing) {
 TEST(ExitCodes, PastALimitOfTheReadersNothingIsWritten) {
   TempDir dir;
   std::string many = "Last name,First name,Test\n";
-  for (int i = 0; i <= grading::kMaxStudents; ++i) many += "Name" + std::string(1, char('a' + i % 26)) + ",S" + std::to_string(i) + ",1\n";
+  for (int i = 0; i <= grading::MaxStudents(); ++i) many += "Name" + std::string(1, char('a' + i % 26)) + ",S" + std::to_string(i) + ",1\n";
   WriteFile(dir / "many.csv", many);
   Ran r = Brimport(dir, {"many.csv", "-o", "many.txt"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("more than " + std::to_string(grading::kMaxStudents) + " students"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("the input has " + std::to_string(grading::kMaxStudents + 1)), std::string::npos);
+  EXPECT_NE(r.err.find("more than " + std::to_string(grading::MaxStudents()) + " students"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the input has " + std::to_string(grading::MaxStudents() + 1)), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "many.txt"));
   std::string wide = "Name", row = "Ann Ames";
-  for (int t = 0; t <= grading::kMaxTests; ++t) {
+  for (int t = 0; t <= grading::MaxTests(); ++t) {
     wide += ",T" + std::to_string(t);
     row += ",1";
   }
   WriteFile(dir / "wide.csv", wide + "\n" + row + "\n");
   Ran w = Brimport(dir, {"wide.csv"});
   EXPECT_EQ(w.code, 1);
-  EXPECT_NE(w.err.find("more than " + std::to_string(grading::kMaxTests) + " tests"), std::string::npos) << w.err;
+  EXPECT_NE(w.err.find("more than " + std::to_string(grading::MaxTests()) + " tests"), std::string::npos) << w.err;
   EXPECT_EQ(w.out, "");
 }
 

@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     Roster.Loaded = true;
     roster::ReadRosterHeader();
-    Check(Roster.TestCount >= 0 && Roster.TestCount <= roster::kMaxTests);
+    Check(Roster.TestCount >= 0 && Roster.TestCount <= grading::MaxTests());
     Check(Roster.RosterTitle.size() <= 80);
     roster::ReadRosterStudents();
-    Check(Roster.StudentCount >= 0 && Roster.StudentCount <= roster::kMaxStudents);
-    Check(Roster.Students.size() <= static_cast<std::size_t>(roster::kMaxStudents));
+    Check(Roster.StudentCount >= 0 && Roster.StudentCount <= grading::MaxStudents());
+    Check(Roster.Students.size() <= static_cast<std::size_t>(grading::MaxStudents()));
     for (const auto& s : Roster.Students) {
       Check(s.LastName.size() <= 13 && s.FirstName.size() <= 13);
       Check(s.Class.size() <= 2 && s.Major.size() <= 4 && s.Grade.size() <= 2);

@@ -36,10 +36,6 @@ std::string NoClassFile(platform::FileKind kind) {
          ", no class file: brax, brroster and brcheck refuse it; " + remedy;
 }
 
-}  // namespace
-
-namespace {
-
 int Lint(const std::vector<std::string>& hostArgs, std::FILE* out, std::FILE* err) {
   std::vector<std::string> files;
   bool options = true, lintSeen = false;

@@ -1,7 +1,7 @@
-# cmake --install: the five programs in bin/, a manual page for each in man1 and the
+# cmake --install: the programs in bin/, a manual page for each in man1 and the
 # class file's page in man5, the examples and the README in share/doc/brax/. The
 # debug files stay in the build.
-set(BRAX_INSTALLED_PROGRAMS brax brroster brcheck brinst brprint)
+set(BRAX_INSTALLED_PROGRAMS brax brroster brcheck brinst brprint brimport)
 foreach(program ${BRAX_INSTALLED_PROGRAMS})
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# cmake --install into a fresh prefix, as a user would: the five programs and nothing
+# cmake --install into a fresh prefix, as a user would: the six programs and nothing
 # else in bin/ (no debug file, in the prefix or as a program in the build's bin/), the
 # installed programs still carry their settings block where brinst finds it, a manual
 # page for each program and one for the class file, each rendering without a warning
@@ -16,7 +16,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
 
-programs="brax brcheck brinst brprint brroster"
+programs="brax brcheck brimport brinst brprint brroster"
 [ "$(ls "$prefix/bin" | sort | tr '\n' ' ')" = "$programs " ] ||
   fail "bin/ holds: $(ls -A "$prefix/bin" | tr '\n' ' ')"
 for p in $programs; do
@@ -33,7 +33,7 @@ python3 "$source/tests/e2e/check_config_block.py" \
   "$prefix/bin/brax" "$prefix/bin/brroster" "$prefix/bin/brcheck" "$prefix/bin/brinst" ||
   fail "an installed program lost its settings block"
 
-[ "$(ls "$prefix/share/man/man1" | sort | tr '\n' ' ')" = "brax.1 brcheck.1 brinst.1 brprint.1 brroster.1 " ] ||
+[ "$(ls "$prefix/share/man/man1" | sort | tr '\n' ' ')" = "brax.1 brcheck.1 brimport.1 brinst.1 brprint.1 brroster.1 " ] ||
   fail "man1 holds: $(ls "$prefix/share/man/man1" | tr '\n' ' ')"
 [ "$(ls "$prefix/share/man/man5")" = "brax-class.5" ] || fail "man5 holds: $(ls "$prefix/share/man/man5")"
 for page in "$prefix"/share/man/man1/* "$prefix"/share/man/man5/*; do

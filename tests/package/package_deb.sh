@@ -55,14 +55,14 @@ for p in "$bin"/*; do
       fail "$(basename "$p") needs $needed, but Depends does not name $package: $depends"
   done
 done
-for p in brax brroster brcheck brinst brprint; do
+for p in brax brroster brcheck brinst brprint brimport; do
   [ "$("$bin/$p" --version)" = "$p 3.16" ] || fail "installed $p --version"
 done
 for page in "$root"/usr/share/man/man1/*.1 "$root"/usr/share/man/man5/*.5; do
   out=$(MANWIDTH=80 man -l --warnings "$page" 2>"$work/warnings")
   [ ! -s "$work/warnings" ] && [ -n "$out" ] || fail "$(basename "$page"): $(cat "$work/warnings")"
 done
-[ "$(ls "$root"/usr/share/man/man1 "$root"/usr/share/man/man5 | grep -c '\.[15]$')" = 6 ] ||
+[ "$(ls "$root"/usr/share/man/man1 "$root"/usr/share/man/man5 | grep -c '\.[15]$')" = 7 ] ||
   fail "the package holds other pages: $(ls "$root"/usr/share/man/man*)"
 class=$root/usr/share/doc/brax/examples/biology.txt
 [ -f "$class" ] || fail "no examples in the package"

@@ -12,8 +12,9 @@ namespace {
 
 // A field as the reader stores it: decoded to code page 437 and cut.
 std::string Stored(const std::string& utf8, std::size_t most) {
-  std::string cp437 = platform::DecodeClassText(utf8, platform::Encoding::kUtf8).Bytes;
-  return cp437.substr(0, most);
+  // Decoded inside a text, as in the file (no mark at its start is skipped).
+  std::string cp437 = platform::DecodeClassText("x" + utf8, platform::Encoding::kUtf8).Bytes;
+  return cp437.substr(1, most);
 }
 
 }  // namespace

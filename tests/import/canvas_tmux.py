@@ -43,6 +43,11 @@ def main():
             time.sleep(0.05)
         raise AssertionError("%r never showed; the screen:\n%s" % (text, screen()))
 
+    def unweighted_table(choice):
+        tmux("send-keys", "-t", session, "u")
+        wait_for("Printer or Screen?")
+        tmux("send-keys", "-t", session, choice)
+
     try:
         with open(os.path.join(work, "canvas.csv"), "w", encoding="utf-8") as f:
             f.write(EXPORT)
@@ -55,9 +60,7 @@ def main():
              "env", "LANG=C.UTF-8", "sh", "-c", command)
         wait_for("Main Menu")
         assert "Biology 101" in screen()
-        tmux("send-keys", "-t", session, "u")
-        wait_for("Printer or Screen?")
-        tmux("send-keys", "-t", session, "s")
+        unweighted_table("s")
         view = wait_for("Tot |")
         # "ř" has no code page 437 letter: its nearest is "r" (or "?" before that).
         rows = [
@@ -70,9 +73,7 @@ def main():
         assert re.search(r"CLS MAJ \| #1\| #2\| #3\| Tot \|", view), view
         tmux("send-keys", "-t", session, "Escape")
         wait_for("Main Menu")
-        tmux("send-keys", "-t", session, "u")
-        wait_for("Printer or Screen?")
-        tmux("send-keys", "-t", session, "p")
+        unweighted_table("p")
         wait_for("Main Menu")
         tmux("send-keys", "-t", session, "q")
         end = time.time() + 10

@@ -70,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     grading::ReadBuffer rb;
     grading::OpenReadBufferMemory(rb, data, size, "FUZZ", rules);
     grading::CountingPass(rb, *cls);
-    Check(cls->TestCount >= 0 && cls->TestCount <= grading::kMaxTests);
+    Check(cls->TestCount >= 0 && cls->TestCount <= grading::MaxTests());
     Check(cls->ClassTitle.size() <= 80);
     grading::ReadingPass(rb, *cls, &events);
-    Check(checker || cls->StudentCount <= grading::kMaxStudents);
-    for (int s = 1; s <= std::min(cls->StudentCount, grading::kMaxStudents); ++s) {
+    Check(checker || cls->StudentCount <= grading::MaxStudents());
+    for (int s = 1; s <= std::min(cls->StudentCount, grading::MaxStudents()); ++s) {
       const auto& r = cls->Students[static_cast<std::size_t>(s)];
       Check(r.LastName.size() <= 13 && r.FirstName.size() <= 13 && r.Class.size() == 2 &&
             r.Major.size() == 4);

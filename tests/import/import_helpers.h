@@ -37,13 +37,14 @@ struct Ran {
 // vfork: the child's peak then starts from what the test holds now, not from the
 // test's own peak.
 inline Ran RunProgram(const TempDir& dir, const std::string& program, const std::vector<std::string>& args,
-                      const std::string& input = {}) {
+                      const std::string& input = {}, const std::vector<std::string>& extraEnv = {}) {
   fs::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
   WriteFile(in, input);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> envText{"BRAX_PRINTER=", "PATH=" + std::string(BRAX_BIN_DIR) + ":/usr/bin:/bin"};
+  envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
     if (v.rfind("BRAX_", 0) != 0 && v.rfind("PATH=", 0) != 0) envText.push_back(v);
@@ -74,8 +75,9 @@ inline Ran RunProgram(const TempDir& dir, const std::string& program, const std:
   return r;
 }
 
-inline Ran Brimport(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = {}) {
-  return RunProgram(dir, Bin("brimport"), args, input);
+inline Ran Brimport(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = {},
+                    const std::vector<std::string>& extraEnv = {}) {
+  return RunProgram(dir, Bin("brimport"), args, input, extraEnv);
 }
 
 }  // namespace importtest

@@ -24,8 +24,9 @@ enum class FieldKind { kName, kClass, kMajor, kGrade, kTitle, kRemark };
 // The field as the class file can hold it, and what was changed (empty: nothing):
 // a double quote becomes an apostrophe, "@" becomes "(at)", a run of three or more
 // asterisks becomes two, control characters become blanks, the characters that the
-// reader trims at a field's ends (' * / \ ` and blanks) are dropped there, a name or
-// title is cut at 80 characters, a class at 2 and a major at 4 (see Abbreviate).
+// reader trims at a field's ends (' * / \ ` and blanks) are dropped there, a name is
+// cut at 80 characters, a title at 78 (after the line's "* "), a class at 2 and a
+// major at 4 (see Abbreviate).
 std::string CleanField(const std::string& text, FieldKind kind, std::string& change);
 
 // A class longer than 2 or a major longer than 4: a number keeps its last digits

@@ -9,7 +9,11 @@
 namespace importtest {
 namespace {
 
-constexpr long kBoundKb = 48 * 1024;  // brimport's own peak on a small table is a few MB
+// What a refused archive may add to brimport's peak over a run that reads nothing (the
+// child's peak starts from what the test holds when it forks).
+constexpr long kGrowthKb = 32 * 1024;
+
+long IdlePeak(const TempDir& dir) { return Brimport(dir, {"--version"}).maxRssKb; }
 
 TEST(Workbooks, AnXlsxSheetReadsAsItsCellsWithSharedAndInlineStrings) {
   TempDir dir;
@@ -83,7 +87,7 @@ TEST(Workbooks, AnOdsTableReadsWithItsRepeatedCellsAndRows) {
   EXPECT_TRUE(SameStudents(r.out, {{"Schmidt", "Anna", {7.25, 3}}, {"Weber", "Paul", {9, 1}}, {"Weber", "Paul", {9, 1}}}))
       << r.out;
   EXPECT_NE(r.err.find("column D \"Test\": no score in any row, left out"), std::string::npos) << r.err;
-  EXPECT_LT(r.maxRssKb, kBoundKb);
+  EXPECT_LT(r.maxRssKb - IdlePeak(dir), kGrowthKb);
 }
 
 TEST(Archives, BombsAndDamagedArchivesAreRefusedAtBoundedMemory) {
@@ -117,11 +121,12 @@ TEST(Archives, BombsAndDamagedArchivesAreRefusedAtBoundedMemory) {
       {"other.zip", "neither an .xlsx nor an .ods"},
       {"entity.xlsx", "document type"},
   };
+  long idle = IdlePeak(dir);
   for (const Case& c : cases) {
     Ran r = Brimport(dir, {c.file, "-o", "out.txt"});
     EXPECT_EQ(r.code, 2) << c.file;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << c.file << ": " << r.err;
-    EXPECT_LT(r.maxRssKb, kBoundKb) << c.file;
+    EXPECT_LT(r.maxRssKb - idle, kGrowthKb) << c.file;
     EXPECT_FALSE(fs::exists(dir / "out.txt")) << c.file;
   }
 }

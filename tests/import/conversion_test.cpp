@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "grading/class_limits.h"
 #include "gradebooks.h"
 #include "import_helpers.h"
 
@@ -121,24 +122,42 @@ TEST(ExitCodes, EachFailureHasItsCodeAndLosesNothing) {
 
 TEST(ExitCodes, PastALimitOfTheReadersNothingIsWritten) {
   TempDir dir;
-  std::string many = "Last name,First name,Test\n";
-  for (int i = 0; i <= grading::MaxStudents(); ++i) many += "Name" + std::string(1, char('a' + i % 26)) + ",S" + std::to_string(i) + ",1\n";
-  WriteFile(dir / "many.csv", many);
-  Ran r = Brimport(dir, {"many.csv", "-o", "many.txt"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("more than " + std::to_string(grading::MaxStudents()) + " students"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("the input has " + std::to_string(grading::MaxStudents() + 1)), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir / "many.txt"));
-  std::string wide = "Name", row = "Ann Ames";
-  for (int t = 0; t <= grading::MaxTests(); ++t) {
-    wide += ",T" + std::to_string(t);
-    row += ",1";
+  // The readers' limits, and those of 1990 under BRAX_LIMITS=1990.
+  struct Limit {
+    std::vector<std::string> env;
+    int tests, students;
+  } limits[] = {{{}, grading::kTestCeiling, grading::kStudentCeiling},
+                {{"BRAX_LIMITS=1990"}, grading::kTests1990, grading::kStudents1990}};
+  for (const Limit& l : limits) {
+    std::string many = "Last name,First name,Test\n";
+    for (int i = 0; i <= l.students; ++i) many += "Name" + std::string(1, char('a' + i % 26)) + ",S" + std::to_string(i) + ",1\n";
+    WriteFile(dir / "many.csv", many);
+    Ran r = Brimport(dir, {"many.csv", "-o", "many.txt"}, {}, l.env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("more than " + std::to_string(l.students) + " students"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the input has " + std::to_string(l.students + 1)), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "many.txt"));
+    std::string wide = "Name", row = "Ann Ames";
+    for (int t = 0; t <= l.tests; ++t) {
+      wide += ",T" + std::to_string(t);
+      row += ",1";
+    }
+    WriteFile(dir / "wide.csv", wide + "\n" + row + "\n");
+    Ran w = Brimport(dir, {"wide.csv"}, {}, l.env);
+    EXPECT_EQ(w.code, 1);
+    EXPECT_NE(w.err.find("more than " + std::to_string(l.tests) + " tests"), std::string::npos) << w.err;
+    EXPECT_EQ(w.out, "");
   }
-  WriteFile(dir / "wide.csv", wide + "\n" + row + "\n");
-  Ran w = Brimport(dir, {"wide.csv"});
-  EXPECT_EQ(w.code, 1);
-  EXPECT_NE(w.err.find("more than " + std::to_string(grading::MaxTests()) + " tests"), std::string::npos) << w.err;
-  EXPECT_EQ(w.out, "");
+  // At the 1990 limits a class of 50 students and 27 tests is taken whole.
+  std::string full = "Name";
+  for (int t = 1; t <= grading::kTests1990; ++t) full += ",T" + std::to_string(t);
+  for (int s = 0; s < grading::kStudents1990; ++s) {
+    full += "\nStudent Name" + std::string(1, char('a' + s % 26)) + std::to_string(s);
+    for (int t = 1; t <= grading::kTests1990; ++t) full += "," + std::to_string((s * t) % 100);
+  }
+  WriteFile(dir / "full.csv", full + "\n");
+  Ran f = Brimport(dir, {"full.csv"}, {}, {"BRAX_LIMITS=1990"});
+  EXPECT_EQ(f.code, 0) << f.err;
 }
 
 }  // namespace

@@ -8,11 +8,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "../print/process_helpers.h"
 
 extern char** environ;
 
@@ -22,33 +21,10 @@ namespace fs = std::filesystem;
 
 inline std::string Bin(const std::string& program) { return std::string(BRAX_BIN_DIR) + "/" + program; }
 
-inline std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFile(const fs::path& p, const std::string& data) {
-  std::ofstream out(p, std::ios::binary);
-  out << data;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("brimport-test-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+// Files and folders as brprint's tests have them.
+using proc::ReadFile;
+using proc::TempDir;
+using proc::WriteFile;
 
 struct Ran {
   int code = -1;
@@ -61,13 +37,14 @@ struct Ran {
 // vfork: the child's peak then starts from what the test holds now, not from the
 // test's own peak.
 inline Ran RunProgram(const TempDir& dir, const std::string& program, const std::vector<std::string>& args,
-                      const std::string& input = {}) {
+                      const std::string& input = {}, const std::vector<std::string>& extraEnv = {}) {
   fs::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
   WriteFile(in, input);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> envText{"BRAX_PRINTER=", "PATH=" + std::string(BRAX_BIN_DIR) + ":/usr/bin:/bin"};
+  envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
     if (v.rfind("BRAX_", 0) != 0 && v.rfind("PATH=", 0) != 0) envText.push_back(v);
@@ -98,8 +75,9 @@ inline Ran RunProgram(const TempDir& dir, const std::string& program, const std:
   return r;
 }
 
-inline Ran Brimport(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = {}) {
-  return RunProgram(dir, Bin("brimport"), args, input);
+inline Ran Brimport(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = {},
+                    const std::vector<std::string>& extraEnv = {}) {
+  return RunProgram(dir, Bin("brimport"), args, input, extraEnv);
 }
 
 }  // namespace importtest

@@ -65,7 +65,8 @@ int Lint(const std::vector<std::string>& hostArgs, std::FILE* out, std::FILE* er
     platform::WholeFileError error;
     platform::FileKind kind;
     std::vector<grading::Finding> findings;
-    if (platform::ReadClassSourceHost(file, raw, kind, &error) != platform::kIoOk) {
+    std::string brimportSaid;
+    if (platform::ReadClassSourceHost(file, raw, kind, &error, &brimportSaid) != platform::kIoOk) {
       if (!platform::Refusal(kind).empty() && kind != platform::FileKind::kTooBig) {
         // A file that is there and no class file is a finding about it.
         findings.push_back({1, true, NoClassFile(kind)});
@@ -87,6 +88,16 @@ int Lint(const std::vector<std::string>& hostArgs, std::FILE* out, std::FILE* er
         code = 2;
         continue;
       }
+    }
+    // brimport's own warnings name the lines of the input itself: they go on as they
+    // are, before the findings on the class file it made.
+    for (std::size_t at = 0, end; at < brimportSaid.size(); at = end + 1) {
+      end = brimportSaid.find('\n', at);
+      if (end == std::string::npos) end = brimportSaid.size();
+      std::string line = brimportSaid.substr(at, end - at);
+      if (line.find(": warning: ") == std::string::npos) continue;
+      std::fprintf(out, "%s\n", line.c_str());
+      if (code == 0) code = 1;
     }
     for (const grading::Finding& f : findings) {
       std::fprintf(out, "%s\n", grading::FindingLine(file, f).c_str());

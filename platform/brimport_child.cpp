@@ -63,7 +63,8 @@ std::string Complaint(const std::string& err) {
 
 }  // namespace
 
-bool ConvertWithBrimport(const std::string& hostPath, std::string& classText, std::string& reason) {
+bool ConvertWithBrimport(const std::string& hostPath, std::string& classText, std::string& reason,
+                         std::string* said) {
   classText.clear();
   std::string program = FindBrimport();
   if (program.empty()) {
@@ -149,6 +150,7 @@ bool ConvertWithBrimport(const std::string& hostPath, std::string& classText, st
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (said) *said = complaint;
   if (tooMuch || silent) {
     classText.clear();
     reason = tooMuch ? "brimport made " + TooBigReason() : "brimport said nothing for a minute";
@@ -159,9 +161,9 @@ bool ConvertWithBrimport(const std::string& hostPath, std::string& classText, st
                                     (WEXITSTATUS(status) == 1 && !classText.empty()));
   if (made) return true;
   classText.clear();
-  std::string said = Complaint(complaint);
-  if (!said.empty())
-    reason = "brimport: " + said;
+  std::string first = Complaint(complaint);
+  if (!first.empty())
+    reason = "brimport: " + first;
   else if (WIFEXITED(status))
     reason = "brimport ended with exit code " + std::to_string(WEXITSTATUS(status));
   else

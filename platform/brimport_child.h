@@ -10,7 +10,9 @@ namespace platform {
 
 // The class file that brimport makes of the host file, in `classText`. False when it
 // could not: `reason` then says why in a few words ("brimport is not installed",
-// brimport's own first line of complaint ...).
-bool ConvertWithBrimport(const std::string& hostPath, std::string& classText, std::string& reason);
+// brimport's own first line of complaint ...). `said`, when given, gets what brimport
+// told on its standard error (its notes and warnings on the input's lines).
+bool ConvertWithBrimport(const std::string& hostPath, std::string& classText, std::string& reason,
+                         std::string* said = nullptr);
 
 }  // namespace platform

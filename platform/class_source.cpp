@@ -57,7 +57,8 @@ int Refuse(WholeFileError* error, std::string reason) {
 }
 
 // Turns a workbook's or an export's bytes into brimport's class file.
-int Convert(const std::string& hostPath, std::string& bytes, WholeFileError* error) {
+int Convert(const std::string& hostPath, std::string& bytes, WholeFileError* error,
+            std::string* said) {
   struct stat st;
   if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return Refuse(error, "a workbook is read from its file, not from a pipe");
@@ -68,13 +69,13 @@ int Convert(const std::string& hostPath, std::string& bytes, WholeFileError* err
     return kIoOk;
   }
   std::string made, reason;
-  if (!ConvertWithBrimport(hostPath, made, reason)) return Refuse(error, reason);
+  if (!ConvertWithBrimport(hostPath, made, reason, said)) return Refuse(error, reason);
   bytes = std::move(made);
   return kIoOk;
 }
 
 int Source(const std::string& hostPath, int read, std::string& bytes, FileKind& kind,
-           WholeFileError* error) {
+           WholeFileError* error, std::string* said = nullptr) {
   kind = FileKind::kClassText;
   if (read != kIoOk) {
     if (error && error->tooBig) kind = FileKind::kTooBig;
@@ -88,7 +89,7 @@ int Source(const std::string& hostPath, int read, std::string& bytes, FileKind& 
   }
   if (!ReadsThroughBrimport(kind)) return kIoOk;
   bytes.clear();
-  return Convert(hostPath, bytes, error);
+  return Convert(hostPath, bytes, error, said);
 }
 
 }  // namespace
@@ -104,8 +105,9 @@ int ReadClassSource(const ResolvedName& name, std::string& bytes, FileKind& kind
 }
 
 int ReadClassSourceHost(const std::string& hostPath, std::string& bytes, FileKind& kind,
-                        WholeFileError* error) {
-  return Source(hostPath, ReadWholeHostFile(hostPath, bytes, error), bytes, kind, error);
+                        WholeFileError* error, std::string* brimportSaid) {
+  return Source(hostPath, ReadWholeHostFile(hostPath, bytes, error), bytes, kind, error,
+                brimportSaid);
 }
 
 std::string ClassFileRefusal(const ResolvedName& name) {

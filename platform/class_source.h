@@ -16,9 +16,10 @@ namespace platform {
 // reason.
 int ReadClassSource(const ResolvedName& name, std::string& bytes, FileKind& kind,
                     WholeFileError* error = nullptr);
-// The same under a host path (brcheck --lint).
+// The same under a host path (brcheck --lint); `brimportSaid`, when given, gets what
+// brimport told on its standard error when it read the file.
 int ReadClassSourceHost(const std::string& hostPath, std::string& bytes, FileKind& kind,
-                        WholeFileError* error = nullptr);
+                        WholeFileError* error = nullptr, std::string* brimportSaid = nullptr);
 
 // For the file choice of the three programs: why the file under a DOS name cannot be
 // read as a class ("" when it can). A workbook or an export is turned into a class

@@ -590,6 +590,13 @@ TEST_F(LintTest, ExportsAndWorkbooksAreReadThroughBrimport) {
     EXPECT_NE(r.out.find("|  80|  91|  171|"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("|  70|  65|  135|"), std::string::npos) << r.out;
   }
+  // A cell that brimport could not take is its own warning, on the export's line.
+  Write("cw.csv", "Student,ID,SIS User ID,SIS Login ID,Section,Lab (101),Exam (102)\n"
+                  "\"Ames, Ann\",1,s1,ann,A,80,abc\n\"Baker, Bob\",2,s2,bob,A,70,65\n");
+  LintResult warned = Run("--lint cw.csv");
+  EXPECT_EQ(warned.code, 1);
+  EXPECT_EQ(warned.out.rfind("cw.csv:2: warning: ", 0), 0u) << warned.out;
+  EXPECT_NE(warned.out.find("\"abc\""), std::string::npos) << warned.out;
   // brimport's refusal is the reason, and no class is read.
   Write("empty.csv", "Student,ID,SIS User ID,SIS Login ID,Section\n");
   LintResult r = Run("--lint empty.csv");

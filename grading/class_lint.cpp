@@ -7,6 +7,7 @@
 #include <map>
 
 #include "console/text.h"
+#include "grading/class_text_scan.h"
 #include "platform/cp437.h"
 
 namespace grading {
@@ -126,8 +127,6 @@ struct FieldFinding {
 // its fields that belongs to the shift.
 using Shifted = std::map<std::size_t, std::size_t>;
 
-bool IsSeparator(uint8_t c) { return c == ',' || c == '/' || c == ';' || c == '\\' || c == '\t'; }
-
 }  // namespace
 
 ReaderRules LintRules() {
@@ -216,8 +215,7 @@ struct ClassLint::State {
   void FindHeadingRow(const ClassData& cls, Shifted& shifted);
   void FindShifts(Shifted& shifted);
   void MarkChain(std::size_t k, Shifted& shifted) const;
-  void FindEmptyCells();
-  void FindQuotedRemarks();
+  void FindTextFaults();
   void FindLostCharacters(const platform::ClassText& text);
   void FindClassFaults(const ClassData& cls, bool headingRow);
   void NotePastThe1990Limits(const ClassData& cls);
@@ -408,81 +406,21 @@ void ClassLint::State::FindHeadingRow(const ClassData& cls, Shifted& shifted) {
            "brimport, which reads a spreadsheet's table with its heading row");
 }
 
-// Two separators outside quotes with only blanks between them: the reader skips
-// the empty field, so the fields after it shift. Only the students' part counts: it
-// ends at the line that holds "***".
-void ClassLint::State::FindEmptyCells() {
-  const uint8_t* p = rb.Memory;
-  std::size_t n = static_cast<std::size_t>(std::find(p, p + rb.MemorySize, uint8_t(26)) - p);
-  std::size_t i = 0, line = 1;
-  if (rb.HasTitleLine) {
-    const uint8_t* lf = static_cast<const uint8_t*>(std::memchr(p, '\n', n));
-    i = lf ? static_cast<std::size_t>(lf - p) + 1 : n;
-    line = 2;
+// The faults that the field reader passes over without a trace: an empty field (its
+// shift is not told again on its line) and a quoted field that starts a remark.
+void ClassLint::State::FindTextFaults() {
+  for (const TextPlace& at : EmptyFields(rb.Memory, rb.MemorySize, rb.HasTitleLine, kMaxFindings)) {
+    emptyCellLines.push_back(at.Line);
+    Warn(at.Line, "an empty field at column " + std::to_string(at.Column) +
+                      " (two separators with nothing between them): the reader skips it, so the "
+                      "fields after it shift; write X for a missing score");
   }
-  for (; i < n; ++line) {
-    const uint8_t* lf = static_cast<const uint8_t*>(std::memchr(p + i, '\n', n - i));
-    std::size_t end = lf ? static_cast<std::size_t>(lf - p) : n;
-    bool quoted = false, afterSeparator = false, found = false, endMark = false;
-    std::size_t separatorAt = 0;
-    for (std::size_t j = i; j < end && !found; ++j) {
-      uint8_t c = p[j];
-      if (c == '@') break;
-      if (c == '*' && j + 2 < end && p[j + 1] == '*' && p[j + 2] == '*') {
-        endMark = true;
-        break;
-      }
-      if (c == '"') {
-        quoted = !quoted;
-        afterSeparator = false;
-      } else if (quoted || c == ' ' || c == '\r') {
-        continue;
-      } else if (IsSeparator(c)) {
-        if (afterSeparator) {
-          found = true;
-          if (emptyCellLines.size() < kMaxFindings) emptyCellLines.push_back(line);
-          Warn(line, "an empty field at column " + std::to_string(separatorAt - i + 2) +
-                         " (two separators with nothing between them): the reader skips it, "
-                         "so the fields after it shift; write X for a missing score");
-        }
-        afterSeparator = true;
-        separatorAt = j;
-      } else {
-        afterSeparator = false;
-      }
-    }
-    if (endMark) break;
-    i = end + 1;
-  }
-}
-
-// A quoted field that starts with "@": the remark starts there all the same.
-void ClassLint::State::FindQuotedRemarks() {
-  const uint8_t* p = rb.Memory;
-  std::size_t n = static_cast<std::size_t>(std::find(p, p + rb.MemorySize, uint8_t(26)) - p);
-  std::size_t line = 1;
-  for (std::size_t i = 0; i < n; ++line) {
-    const uint8_t* lf = static_cast<const uint8_t*>(std::memchr(p + i, '\n', n - i));
-    std::size_t end = lf ? static_cast<std::size_t>(lf - p) : n;
-    const uint8_t* at = static_cast<const uint8_t*>(std::memchr(p + i, '@', end - i));
-    if (at) {
-      std::size_t a = static_cast<std::size_t>(at - p), q = a;
-      while (q > i && p[q - 1] == ' ') --q;
-      std::size_t before = q > i ? q - 1 : q;
-      while (before > i && p[before - 1] == ' ') --before;
-      if (q > i && p[q - 1] == '"' &&
-          (before == i || IsSeparator(p[before - 1]) || p[before - 1] == '\r')) {
-        std::size_t stop = a;
-        while (stop < end && stop < a + 20 && p[stop] != '"' && p[stop] != '\r') ++stop;
-        std::string field(reinterpret_cast<const char*>(p + a), stop - a);
-        if (quotedRemarkLine == 0) quotedRemarkLine = line;
-        Warn(line, "the quoted field " + Quoted(field) + " at column " + std::to_string(q - i) +
-                       " starts with \"@\", which starts a remark even between double quotes: "
-                       "the rest of the line is left out and the fields after it shift; write "
-                       "it without the \"@\"");
-      }
-    }
-    i = end + 1;
+  for (const TextPlace& at : QuotedRemarks(rb.Memory, rb.MemorySize, kMaxFindings)) {
+    if (quotedRemarkLine == 0) quotedRemarkLine = at.Line;
+    Warn(at.Line, "the quoted field " + Quoted(at.Field) + " at column " + std::to_string(at.Column) +
+                      " starts with \"@\", which starts a remark even between double quotes: the "
+                      "rest of the line is left out and the fields after it shift; write it "
+                      "without the \"@\"");
   }
 }
 
@@ -578,8 +516,7 @@ std::vector<Finding> ClassLint::Finish(const ClassData& cls, const platform::Cla
            "a " + Ordinal(MaxStudents() + 1) + " student: brax stops with \"" +
                TooManyStudentsLine() + "\"");
   s.NotePastThe1990Limits(cls);
-  s.FindEmptyCells();
-  s.FindQuotedRemarks();
+  s.FindTextFaults();
   Shifted shifted;
   s.FindHeadingRow(cls, shifted);
   bool headingRow = !shifted.empty();

@@ -209,7 +209,9 @@ bool WriteClass(const Gradebook& book, const std::string& title, Reporter& repor
     for (const std::optional<double>& score : s.Scores) text += ", " + (score ? FormatScore(*score) : std::string("X"));
     if (!s.Identity.empty()) {
       w.Identity = CleanField(s.Identity, FieldKind::kRemark, change);
-      text += " @brimport id: " + w.Identity;
+      // After a separator, so that every reader (the roster maker's too, which takes an
+      // "@" only where a field begins) skips the remark.
+      text += ", @brimport id: " + w.Identity;
     }
     text += "\n";
     out.Cleaned.push_back(std::move(w));

@@ -154,8 +154,8 @@ std::vector<std::size_t> SafeOrder(const Gradebook& book) {
 bool WriteClass(const Gradebook& book, const std::string& title, Reporter& report, WrittenClass& out) {
   std::vector<std::size_t> order = SafeOrder(book);
   if (order.empty()) {
-    report.Warn(0, "no order of the students reads right: the first student needs no negative score, "
-                   "and the second a last name that does not begin with a digit, X, ! or +");
+    report.Error("no order of the students reads right (the first student needs no negative score, and "
+                 "the second a last name that does not begin with a digit, X, ! or +): nothing written");
     return false;
   }
   if ((order.size() > 0 && order[0] != 0) || (order.size() > 1 && order[1] != 1)) {

@@ -47,7 +47,7 @@ struct WrittenClass {
   std::vector<GradeStudent> Cleaned;  // each student's fields as written, in file order
 };
 
-// False (with a warning given) when no order of the students reads right.
+// False (with the error told) when no order of the students reads right.
 bool WriteClass(const Gradebook& book, const std::string& title, Reporter& report, WrittenClass& out);
 
 }  // namespace brimport

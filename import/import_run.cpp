@@ -59,10 +59,8 @@ int RunImport(const Options& o) {
     return kExitNotTaken;
   }
   WrittenClass written;
-  if (!WriteClass(book, o.Title.empty() ? DefaultTitle(o.Input) : o.Title, report, written)) {
-    report.Error("nothing written");
+  if (!WriteClass(book, o.Title.empty() ? DefaultTitle(o.Input) : o.Title, report, written))
     return kExitNotTaken;
-  }
   if (std::string problem = ReadBackProblem(book, written); !problem.empty()) {
     report.Error("the class file would not read right (" + problem + "): nothing written");
     return kExitNotTaken;

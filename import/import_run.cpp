@@ -35,6 +35,8 @@ int RunImport(const Options& o) {
     report.Error(error);
     return kExitUsage;
   }
+  table.Records.clear();  // where each field stands matters only to --back
+  table.Records.shrink_to_fit();
   if (table.Kind == TableKind::kText) {
     const char* delim = table.Delimiter == '\t' ? "tab" : table.Delimiter == ';' ? "semicolon" : "comma";
     report.Note(0, std::string("read as ") + EncodingName(table.Source.Enc) +

@@ -50,9 +50,9 @@ namespace {
 
 bool ReadText(const std::string& bytes, const ReadRequest& request, SheetTable& table,
               std::string& error) {
-  std::optional<DecodedText> text = DecodeBytes(bytes, request.Encoding_);
+  std::optional<DecodedText> text = DecodeBytes(bytes, request.Enc);
   if (!text) {
-    error = "the file is not " + std::string(EncodingName(*request.Encoding_)) + " text";
+    error = "the file is not " + std::string(EncodingName(*request.Enc)) + " text";
     return false;
   }
   if (text->Text.find('\0') != std::string::npos) {

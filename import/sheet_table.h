@@ -35,7 +35,7 @@ struct SheetTable {
 
 struct ReadRequest {
   std::string Path;                 // "-" for standard input
-  std::optional<Encoding> Encoding_;  // --encoding
+  std::optional<Encoding> Enc;      // --encoding
   std::string Sheet;                // --sheet
 };
 

@@ -63,14 +63,21 @@ bool ReadClassRemarks(const std::string& path, ClassRemarks& out, std::string& e
   grading::ReadingPass(rb, *cls, &lines);
   out.TestCount = cls->TestCount;
   for (uint64_t start : lines.Starts) {
-    // A field's start may stand on the remark lines that come before it.
+    // Where the last name really begins: past the separators, line ends and remarks
+    // that the reader passes over before it (a field's start may stand on them).
     auto at = static_cast<std::size_t>(start);
-    std::string line = LineAt(bytes, at);
-    while (line.find_first_not_of(' ') < line.size() && line[line.find_first_not_of(' ')] == '@' &&
-           bytes.find('\n', at) != std::string::npos) {
-      at = bytes.find('\n', at) + 1;
-      line = LineAt(bytes, at);
+    while (at < bytes.size()) {
+      char c = bytes[at];
+      if (c == '@') {
+        std::size_t end = bytes.find('\n', at);
+        at = end == std::string::npos ? bytes.size() : end + 1;
+      } else if (c == ' ' || c == '\r' || c == '\n' || c == ',' || c == '/' || c == ';' || c == '\\') {
+        ++at;
+      } else {
+        break;
+      }
     }
+    std::string line = LineAt(bytes, std::min(at, bytes.size()));
     std::size_t tag = line.find(kIdTag);
     out.Identities.push_back(tag == std::string::npos ? std::string() : Utf8Of(TrimEnd(line.substr(tag + kIdTag.size()))));
   }

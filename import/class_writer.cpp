@@ -154,8 +154,8 @@ std::vector<std::size_t> SafeOrder(const Gradebook& book) {
 bool WriteClass(const Gradebook& book, const std::string& title, Reporter& report, WrittenClass& out) {
   std::vector<std::size_t> order = SafeOrder(book);
   if (order.empty()) {
-    report.Warn(0, "no order of the students reads right: the first student needs no negative score, "
-                   "and the second a last name that does not begin with a digit, X, ! or +");
+    report.Error("no order of the students reads right (the first student needs no negative score, and "
+                 "the second a last name that does not begin with a digit, X, ! or +): nothing written");
     return false;
   }
   if ((order.size() > 0 && order[0] != 0) || (order.size() > 1 && order[1] != 1)) {
@@ -209,7 +209,9 @@ bool WriteClass(const Gradebook& book, const std::string& title, Reporter& repor
     for (const std::optional<double>& score : s.Scores) text += ", " + (score ? FormatScore(*score) : std::string("X"));
     if (!s.Identity.empty()) {
       w.Identity = CleanField(s.Identity, FieldKind::kRemark, change);
-      text += " @brimport id: " + w.Identity;
+      // After a separator, so that every reader (the roster maker's too, which takes an
+      // "@" only where a field begins) skips the remark.
+      text += ", @brimport id: " + w.Identity;
     }
     text += "\n";
     out.Cleaned.push_back(std::move(w));

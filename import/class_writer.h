@@ -3,7 +3,7 @@
 //
 //   * TITLE
 //   @brimport test 1: Essay 1 (100 points)       one remark per test
-//   "Van Buren", Martin, --, ----, 85, X, 7.5 @brimport id: 1234
+//   "Van Buren", Martin, --, ----, 85, X, 7.5, @brimport id: 1234
 //
 // Each field is made safe for the reader first (see CleanField), and the students
 // are put in an order in which the first student's line fixes the layout: the first
@@ -47,7 +47,7 @@ struct WrittenClass {
   std::vector<GradeStudent> Cleaned;  // each student's fields as written, in file order
 };
 
-// False (with a warning given) when no order of the students reads right.
+// False (with the error told) when no order of the students reads right.
 bool WriteClass(const Gradebook& book, const std::string& title, Reporter& report, WrittenClass& out);
 
 }  // namespace brimport

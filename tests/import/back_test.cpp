@@ -112,7 +112,7 @@ TEST(BackMatching, StudentsMatchByIdentityThenByNameAndTheRestAreListed) {
   ASSERT_NE(ames, std::string::npos);
   cls.replace(ames, 9, "Amis, Annie");
   std::size_t vb = cls.find("\"Van Buren\", Martin");
-  std::size_t remark = cls.find(" @brimport id:", vb);
+  std::size_t remark = cls.find(", @brimport id:", vb);
   cls.erase(remark, cls.find('\n', remark) - remark);
   cls.replace(vb, 19, "Van Buren, Marta");
   WriteFile(dir / "class.txt", cls);

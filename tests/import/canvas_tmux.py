@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A class that brimport made from a Canvas-style export, opened in brax in a real
 terminal (tmux): the title on the main menu, the students and their scores in the
-viewer, and the same rows on the printed page.
+viewer, and the same rows on the printed page; then in brroster, whose reader takes
+a remark only where a field begins: the same students on its roster.
 
 Usage: canvas_tmux.py BIN_DIR
 """
@@ -87,7 +88,20 @@ def main():
         ]
         for row in page_rows:
             assert re.search(row, page), "%r is not on the page:\n%s" % (row, page)
-        print("the class reads right on the menu, in the viewer and on the page")
+        # The roster maker's own reader, on the same file.
+        tmux("kill-session", "-t", session)
+        roster = os.path.join(work, "roster.prn")
+        command = "cd %s && BRAX_PRINTER=%s %s bio.txt; sleep 60" % (work, roster, os.path.join(bin_dir, "brroster"))
+        tmux("new-session", "-d", "-s", session, "-x", "80", "-y", "25", "env", "LANG=C.UTF-8", "sh", "-c", command)
+        wait_for("(3 students)")
+        tmux("send-keys", "-t", session, "1")
+        wait_for("This is what you want?")
+        tmux("send-keys", "-t", session, "y")
+        wait_for("That's it, then.")
+        sheet = open(roster, "rb").read().decode("cp437")
+        for row in (r"Dvo[r?]ák, Antonín, -- +\|P3  \|", r"Xu, Li, -- +\|P3  \|", r"Müller, Jörg, -- +\|P4  \|"):
+            assert re.search(row, sheet), "%r is not on the roster:\n%s" % (row, sheet)
+        print("the class reads right on the menu, in the viewer, on the page and on the roster")
     finally:
         subprocess.run(["tmux", "-L", socket, "kill-server"], capture_output=True)
         shutil.rmtree(work, ignore_errors=True)

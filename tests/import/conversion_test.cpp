@@ -108,6 +108,13 @@ TEST(ExitCodes, EachFailureHasItsCodeAndLosesNothing) {
   EXPECT_EQ(ReadFile(dir / "g.txt"), "mine");
   EXPECT_EQ(Brimport(dir, {"g.csv", "-o", "g.txt", "--force"}).code, 1);
   EXPECT_NE(ReadFile(dir / "g.txt"), "mine");
+  // Through a symbolic link the file it names is replaced, and the link stays.
+  fs::create_symlink(dir / "g.txt", dir / "link.txt");
+  EXPECT_EQ(Brimport(dir, {"g.csv", "-o", "link.txt"}).code, 3);
+  WriteFile(dir / "g.txt", "mine");
+  EXPECT_EQ(Brimport(dir, {"g.csv", "-o", "link.txt", "--force"}).code, 1);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_NE(ReadFile(dir / "g.txt").find("Ames, Ann"), std::string::npos);
   // A folder that cannot take the file.
   EXPECT_EQ(Brimport(dir, {"g.csv", "-o", "no/such/g.txt"}).code, 3);
   // Usage errors.

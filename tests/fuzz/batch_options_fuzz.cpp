@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brax/batch_options.h"
+#include "grading/class_limits.h"
 #include "fuzz_support.h"
 
 using grading::BatchOptions;
@@ -78,9 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Check(Describe(a) == Describe(b));
   fuzz::Check(a.omit >= 0 && a.omit <= 9);
   fuzz::Check(a.weights >= grading::kNoWeights && a.weights <= grading::kPlainMultipliers);
-  for (const auto& w : a.weightList) fuzz::Check(w.test >= 1 && w.test <= 27 && w.weight >= 0 && w.weight <= 100);
+  for (const auto& w : a.weightList)
+    fuzz::Check(w.test >= 1 && w.test <= grading::MaxTests() && w.weight >= 0 && w.weight <= 100);
   fuzz::Check(!a.missingGiven || a.missing >= 0);
-  for (const auto& r : a.reports) fuzz::Check(r.kind != grading::BatchReportKind::kGraph || (r.graphChoice >= 1 && r.graphChoice <= 99));
+  // graph:total is the column past every test's.
+  for (const auto& r : a.reports)
+    fuzz::Check(r.kind != grading::BatchReportKind::kGraph ||
+                (r.graphChoice >= 1 && r.graphChoice <= grading::kAvgColumn));
   if ((!a.reports.empty() || a.csvNamed) && !valueEndsScan) fuzz::Check(grading::WantsBatch(spaced));
   (void)grading::MakesWeighting(a);
   return 0;

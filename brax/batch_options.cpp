@@ -132,6 +132,8 @@ std::string ReadBatchOptions(const std::vector<std::string>& args, BatchOptions&
       o.rawScores = true;
     } else if (arg == "--names") {
       o.names = true;
+    } else if (arg == "--strict") {
+      o.strict = true;
     } else if (TakeValue(args, i, "-o", value, matched, error) ||
                TakeValue(args, i, "--output", value, matched, error)) {
       if (value.empty()) return "-o needs the name of the output file";

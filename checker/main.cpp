@@ -4,6 +4,7 @@
 #include "checker/checker.h"
 #include "checker/lint.h"
 #include "grading/class_limits.h"
+#include "platform/terminal/batch_platform.h"
 #include "platform/terminal/terminal_main.h"
 
 namespace {
@@ -27,17 +28,23 @@ const char* const usage =
     "\n"
     "  --lint      reads each CLASSFILE (as named, not along PATH) as BRAX does,\n"
     "              without a screen, and prints one line per finding on standard\n"
-    "              output, FILE:LINE: warning: TEXT (or note:), in UTF-8:\n"
-    "              a line with fewer or more fields than the first student's, which\n"
-    "              shifts every later field; a score that is no number (it reads as\n"
-    "              0); a class of more than two characters; a heading row; characters\n"
-    "              that code page 437 lacks (read as \"?\"); text cut at 80 characters;\n"
-    "              the limits at which BRAX stops (9999 students, 99 scores, 60\n"
-    "              comment lines; 50 and 27 with BRAX_LIMITS=1990). Notes (a file\n"
-    "              read as UTF-8, names cut to 13 characters, a class past the 1990\n"
-    "              limits) do not count. Exit code 0: no warning; 1: warnings; 2: a usage\n"
-    "              error or a file that cannot be read (2 wins over 1). No file is\n"
-    "              ever changed.\n"
+    "              output, FILE:LINE: warning: TEXT (or note:), in UTF-8, each with\n"
+    "              its cause and what to write instead: an empty field; a line with\n"
+    "              fewer or more fields than the first student's, which shifts every\n"
+    "              later field; a last name taken as a score (Xu, 2Pac); a first\n"
+    "              score such as -5; a quoted field starting with @; a score that is\n"
+    "              no number (it reads as 0) or at or beyond 10^9; a class of more\n"
+    "              than two characters; a heading row (use brimport); no major\n"
+    "              column; no tests; no student; characters that code page 437 lacks\n"
+    "              (read as \"?\"); text cut at 80 characters; the limits at which\n"
+    "              BRAX stops (9999 students, 99 scores, 60 comment lines; 50 and 27\n"
+    "              with BRAX_LIMITS=1990); a file that is no class file (.xls, other\n"
+    "              zips, UTF-16, binary). Workbooks and LMS exports are read through\n"
+    "              brimport.\n"
+    "              Notes (a file read through brimport or as UTF-8, names cut to 13\n"
+    "              characters, a class past the 1990 limits) do not count. Exit code 0: no warning; 1: warnings;\n"
+    "              2: a usage error or a file that cannot be read (more than 16 MB,\n"
+    "              missing, ...; 2 wins over 1). No file is ever changed.\n"
     "  --          ends the options: the argument after it names the class file\n"
     "  -h, --help  show this text and exit\n"
     "  --version   show the version and exit\n";
@@ -53,17 +60,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--lint") == 0) lint = true;
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "--version") == 0) help = true;
   }
-  if (lint && !help) {
-    std::vector<std::string> args;
-    bool first = true;
-    for (int i = 1; i < argc; ++i) {
-      if (first && std::strcmp(argv[i], "--lint") == 0) {
-        first = false;
-        continue;
-      }
-      args.push_back(argv[i]);
-    }
-    return checker::RunLint(args, stdout, stderr);
-  }
+  // A file the reader cannot take at all ends lint as a file that cannot be read.
+  if (lint && !help) platform::RunWithoutTerminal(argc, argv, {"brcheck", 2}, checker::RunLint);
   return platform::RunOnTerminal(argc, argv, {"brcheck", "3.16", usage}, checker::RunCheck);
 }

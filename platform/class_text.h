@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/class_kind.h"
 #include "platform/dos_file.h"
 #include "platform/whole_file.h"
 
@@ -47,12 +48,16 @@ struct ClassText {
   static constexpr std::size_t kMaxLost = 1000;
   std::vector<Lost> LostChars;
   std::size_t LostCount = 0;
+  // What the file was: a class file, or a workbook or an export that brimport read.
+  FileKind Kind = FileKind::kClassText;
 };
 
 ClassText DecodeClassText(std::string raw, Encoding encoding);
 
-// The class file under a DOS name, read whole (ReadWholeFile) and decoded with the
-// BRAX_ENCODING setting; the result is ReadWholeFile's.
+// The class file under a DOS name, read whole (ReadClassSource: through brimport for
+// a workbook or an export) and decoded with the BRAX_ENCODING setting; the result is
+// ReadClassSource's.
+int ReadClassText(const ResolvedName& name, ClassText& text, WholeFileError* error = nullptr);
 int ReadClassText(const std::string& dosName, ClassText& text, WholeFileError* error = nullptr);
 
 }  // namespace platform

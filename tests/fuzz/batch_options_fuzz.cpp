@@ -82,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const auto& w : a.weightList)
     fuzz::Check(w.test >= 1 && w.test <= grading::MaxTests() && w.weight >= 0 && w.weight <= 100);
   fuzz::Check(!a.missingGiven || a.missing >= 0);
+  // graph:total is the column past every test's.
   for (const auto& r : a.reports)
     fuzz::Check(r.kind != grading::BatchReportKind::kGraph ||
-                (r.graphChoice >= 1 && r.graphChoice <= grading::kTestCeiling) ||
-                r.graphChoice == grading::kAvgColumn);
+                (r.graphChoice >= 1 && r.graphChoice <= grading::kAvgColumn));
   if ((!a.reports.empty() || a.csvNamed) && !valueEndsScan) fuzz::Check(grading::WantsBatch(spaced));
   (void)grading::MakesWeighting(a);
   return 0;

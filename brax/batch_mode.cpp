@@ -392,7 +392,9 @@ void StartOutput(const BatchOptions& o) {
   // The stream is kept as a file receives it: a file takes no printer reset and
   // set-up before the first report.
   Batch.capturing = true;
-  Batch.captured.reserve(std::size_t(1) << 18);  // every report of the largest class fits
+  // Room for every report of the largest class (the tables of 9999 students and 99
+  // tests take some 8 MB each): set aside, not touched, so a small class pays nothing.
+  Batch.captured.reserve(std::size_t(1) << 26);
   out.EightLpiPending = false;
 }
 
@@ -403,7 +405,8 @@ void StartOutput(const BatchOptions& o) {
   const BatchOptions& o = Batch.options;
   std::string error;
   std::vector<std::string> bytes;
-  if (Batch.reportsToFile) bytes.push_back(Batch.captured);
+  // Reports that go to a file never go to standard output too: they move.
+  if (Batch.reportsToFile) bytes.push_back(std::move(Batch.captured));
   if (Batch.csvToFile) bytes.push_back(Batch.csvText);
   if (!Batch.files->WriteAll(bytes, error)) Fail(kBatchNotPrinted, error);
   // Standard output gets the printed reports first, then the CSV.

@@ -210,6 +210,14 @@ struct ClassLint::State {
     return it != lineCounts.end() && it->first == line ? it->second : 0;
   }
 
+  // What a field adds to its student and to the first lines: its index among its
+  // student's fields, the line its student ended on before it, and its score number.
+  struct Placed {
+    std::size_t Index, PreviousLine;
+    int Score;
+  };
+  Placed Place(FieldKind kind, std::string_view trimmed, std::size_t line);
+  void MarkScore(std::size_t line, int score, std::string_view trimmed);
   void FirstStudentScore(const FieldSeen& f, std::size_t index, std::size_t previousLine);
   void SecondLastName(const FieldSeen& f);
   void FindHeadingRow(const ClassData& cls, Shifted& shifted);
@@ -257,14 +265,40 @@ void ClassLint::State::SecondLastName(const FieldSeen& f) {
   MisreadFrom(1, 0);
 }
 
-namespace {
-
-bool PlainDigits(const std::string& text) {
-  return !text.empty() && text.size() <= 9 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+ClassLint::State::Placed ClassLint::State::Place(FieldKind kind, std::string_view trimmed,
+                                                 std::size_t line) {
+  CountField(line);
+  StudentSeen& st = students.back();
+  Placed p{st.Fields++, st.EndLine, kind == FieldKind::Score ? ++st.Scores : 0};
+  if (p.Index == 0) {
+    st.StartLine = line;
+    st.LastName = trimmed;
+    wantedLine = line;
+  } else if (!st.HasLater && line != st.StartLine) {
+    st.HasLater = true;
+    st.Later = FieldSeen{kind, std::string(trimmed), line, p.Score};
+    st.LaterIndex = p.Index;
+  }
+  st.EndLine = line;
+  if (line == students.front().StartLine) {
+    std::size_t i = firstLineFields++;
+    bool score = IsScoreText(std::string(trimmed));
+    if (i >= 2 && score) firstLineScoreFrom3 = true;
+    if (i >= 4 && score) firstLineScoreFrom5 = true;
+    if (i >= 2 && i < 7) firstLineWords.emplace_back(trimmed);
+  } else if (nextLine == 0 || line == nextLine) {
+    nextLine = line;
+    if (nextLineFields++ >= 2 && IsScoreText(std::string(trimmed))) nextLineScore = true;
+  }
+  return p;
 }
 
-}  // namespace
+void ClassLint::State::MarkScore(std::size_t line, int score, std::string_view trimmed) {
+  Warn(line, "score " + std::to_string(score) + " of " + Name(students.back().LastName) + ", " +
+                 Quoted(std::string(trimmed)) + ", is at or beyond 10^9 (or -10^9), where brax keeps "
+                 "its marks of missing and dropped scores: brax refuses the class; write "
+                 "a score between -10^9 and 10^9");
+}
 
 void ClassLint::Field(FieldKind kind, const std::string& trimmed) {
   State& s = *s_;
@@ -272,36 +306,13 @@ void ClassLint::Field(FieldKind kind, const std::string& trimmed) {
   bool atEnd = trimmed.empty() && AtEndOfData(s.rb);
   uint64_t at = atEnd && s.rb.TokenStart > 0 ? s.rb.TokenStart - 1 : s.rb.TokenStart;
   std::size_t line = s.lines.LineOf(at);
-  s.CountField(line);
-  StudentSeen& st = s.students.back();
-  FieldSeen f{kind, trimmed, line, kind == FieldKind::Score ? ++st.Scores : 0};
-  std::size_t index = st.Fields++;
-  std::size_t previousLine = st.EndLine;
-  if (index == 0) {
-    st.StartLine = line;
-    st.LastName = trimmed;
-    s.wantedLine = line;
-  } else if (!st.HasLater && line != st.StartLine) {
-    st.HasLater = true;
-    st.Later = f;
-    st.LaterIndex = index;
-  }
-  st.EndLine = line;
-  if (line == s.students.front().StartLine) {
-    std::size_t i = s.firstLineFields++;
-    bool score = IsScoreText(trimmed);
-    if (i >= 2 && score) s.firstLineScoreFrom3 = true;
-    if (i >= 4 && score) s.firstLineScoreFrom5 = true;
-    if (i >= 2 && i < 7) s.firstLineWords.push_back(trimmed);
-  } else if (s.nextLine == 0 || line == s.nextLine) {
-    s.nextLine = line;
-    if (s.nextLineFields++ >= 2 && IsScoreText(trimmed)) s.nextLineScore = true;
-  }
-  const std::string& who = st.LastName;
+  State::Placed p = s.Place(kind, trimmed, line);
+  auto seen = [&] { return FieldSeen{kind, trimmed, line, p.Score}; };
+  const std::string& who = s.students.back().LastName;
   if (s.rb.TextCut) s.Warn(line, "a field of more than 80 characters is cut to 80");
   switch (kind) {
     case FieldKind::LastName:
-      if (s.students.size() == 2) s.SecondLastName(f);
+      if (s.students.size() == 2) s.SecondLastName(seen());
       [[fallthrough]];
     case FieldKind::FirstName:
       if (trimmed.size() > kNameKept)
@@ -321,30 +332,33 @@ void ClassLint::Field(FieldKind kind, const std::string& trimmed) {
       if (s.students.size() == 1) s.firstMajor = trimmed;
       break;
     case FieldKind::Score: {
-      if (s.students.size() == 1) s.FirstStudentScore(f, index, previousLine);
-      // Plain digits short of 10^9, most scores of a large class, are a number and no
-      // mark: nothing to tell, and no need to read them again.
-      if (!atEnd && PlainDigits(trimmed)) break;
+      if (s.students.size() == 1) s.FirstStudentScore(seen(), p.Index, p.PreviousLine);
       bool numeric;
       double value = atEnd ? 0 : ScoreValue(trimmed, numeric);
       if (atEnd) {
-        s.FieldWarn(line, "the file ends before score " + std::to_string(f.Score) + " of " +
+        s.FieldWarn(line, "the file ends before score " + std::to_string(p.Score) + " of " +
                               Name(who) + ": it reads as 0");
       } else if (!IsScoreText(trimmed)) {
-        s.FieldWarn(line, "score " + std::to_string(f.Score) + " of " + Name(who) + " is " +
+        s.FieldWarn(line, "score " + std::to_string(p.Score) + " of " + Name(who) + " is " +
                               (trimmed.empty() ? std::string("empty") : Quoted(trimmed)) +
                               ", not a number: it reads as 0; " + ScoreRemedy(trimmed));
       } else if (numeric && std::abs(value) >= kMarkScoreBound) {
-        s.Warn(line, "score " + std::to_string(f.Score) + " of " + Name(who) + ", " +
-                         Quoted(trimmed) + ", is at or beyond 10^9 (or -10^9), where brax keeps "
-                         "its marks of missing and dropped scores: brax refuses the class; write "
-                         "a score between -10^9 and 10^9");
+        s.MarkScore(line, p.Score, trimmed);
       }
       break;
     }
     default:
       break;
   }
+}
+
+// Most scores of a large class: a plain number is a score and no name, and it is
+// never cut, so only where it stands and its size can tell anything.
+void ClassLint::PlainScore(std::string_view digits, double value, uint64_t at) {
+  State& s = *s_;
+  std::size_t line = s.lines.LineOf(at);
+  State::Placed p = s.Place(FieldKind::Score, digits, line);
+  if (std::abs(value) >= kMarkScoreBound) s.MarkScore(line, p.Score, digits);
 }
 
 void ClassLint::BeforeCommentLine() { s_->commentStart = DataOffset(s_->rb); }

@@ -734,7 +734,12 @@ int ReadPlainScores(ReadBuffer& rb, ClassData& cls, int t, int count, bool store
   PlainScoreField f{};
   const int first = t;
   for (; t <= cls.TestCount && PlainScoreAt(block, last, pos, f); ++t) {
-    if (events) events->Field(FieldKind::Score, std::string(f.Text));
+    if (events) {
+      // What the events may look at is that of this score.
+      rb.TokenStart = rb.BlockStart + f.Start;
+      rb.TextCut = false;
+      events->PlainScore(f.Text, f.Value, rb.TokenStart);
+    }
     if (store) cls.RawTable[t].Values[count] = f.Value;
     if (f.Fractional) cls.FractionalScores = true;
     CheckMarkScore(rb, f.Value, rb.BlockStart + f.Start);

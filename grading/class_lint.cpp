@@ -168,6 +168,7 @@ struct ClassLint::State {
   std::vector<std::size_t> emptyCellLines;
   // The first line with a quoted field that starts a remark: what follows shifts.
   std::size_t quotedRemarkLine = 0;
+  std::size_t firstNul = TextScan::kNone;  // the offset of the first NUL byte in the data
 
   bool Room() const { return findings.size() + fieldFindings.size() < kMaxFindings; }
   void Drop(std::size_t line) {
@@ -435,13 +436,15 @@ void ClassLint::State::FindHeadingRow(const ClassData& cls, Shifted& shifted) {
 // The faults that the field reader passes over without a trace: an empty field (its
 // shift is not told again on its line) and a quoted field that starts a remark.
 void ClassLint::State::FindTextFaults() {
-  for (const TextPlace& at : EmptyFields(rb.Memory, rb.MemorySize, rb.HasTitleLine, kMaxFindings)) {
+  TextScan scan = ScanText(rb.Memory, rb.MemorySize, rb.HasTitleLine, kMaxFindings);
+  firstNul = scan.FirstNul;
+  for (const TextPlace& at : scan.EmptyFields) {
     emptyCellLines.push_back(at.Line);
     Warn(at.Line, "an empty field at column " + std::to_string(at.Column) +
                       " (two separators with nothing between them): the reader skips it, so the "
                       "fields after it shift; write X for a missing score");
   }
-  for (const TextPlace& at : QuotedRemarks(rb.Memory, rb.MemorySize, kMaxFindings)) {
+  for (const TextPlace& at : scan.QuotedRemarks) {
     if (quotedRemarkLine == 0) quotedRemarkLine = at.Line;
     Warn(at.Line, "the quoted field " + Quoted(at.Field) + " at column " + std::to_string(at.Column) +
                       " starts with \"@\", which starts a remark even between double quotes: the "
@@ -478,10 +481,8 @@ void ClassLint::State::FindLostCharacters(const platform::ClassText& text) {
 // What is wrong with the class as a whole: no student, NUL bytes, no major column, no
 // tests.
 void ClassLint::State::FindClassFaults(const ClassData& cls, bool headingRow) {
-  const uint8_t* end = std::find(rb.Memory, rb.Memory + rb.MemorySize, uint8_t(26));
-  const uint8_t* nul = std::find(rb.Memory, end, uint8_t(0));
-  if (nul != end) {
-    Warn(lines.LineOf(static_cast<uint64_t>(nul - rb.Memory)),
+  if (firstNul != TextScan::kNone) {
+    Warn(lines.LineOf(firstNul),
          "the file holds NUL bytes: it is no text file, and brax reads no class from it");
     return;
   }

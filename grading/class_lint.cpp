@@ -24,8 +24,8 @@ class LineCounter {
   std::size_t LineOf(uint64_t offset) {
     std::size_t end = static_cast<std::size_t>(std::min<uint64_t>(offset, size_));
     if (end < pos_) pos_ = 0, line_ = 1;
-    line_ += static_cast<std::size_t>(std::count(data_ + pos_, data_ + end, '\n'));
-    pos_ = end;
+    // Mostly a few bytes, from one score to the next.
+    for (; pos_ < end; ++pos_) line_ += data_[pos_] == '\n';
     return line_;
   }
 
@@ -358,6 +358,14 @@ void ClassLint::Field(FieldKind kind, const std::string& trimmed) {
 void ClassLint::PlainScore(std::string_view digits, double value, uint64_t at) {
   State& s = *s_;
   std::size_t line = s.lines.LineOf(at);
+  StudentSeen& st = s.students.back();
+  // On the line of its student's last field, and past the first two lines with fields:
+  // it only adds to the counts.
+  if (line == st.EndLine && line == s.curLine && line != s.students.front().StartLine &&
+      s.nextLine != 0 && line != s.nextLine && std::abs(value) < kMarkScoreBound) {
+    ++st.Fields, ++st.Scores, ++s.curCount;
+    return;
+  }
   State::Placed p = s.Place(FieldKind::Score, digits, line);
   if (std::abs(value) >= kMarkScoreBound) s.MarkScore(line, p.Score, digits);
 }

@@ -17,23 +17,32 @@ namespace {
 constexpr std::size_t kNameKept = 13;
 
 // The lines of the data, counted on from the offset asked for last (the reader's
-// offsets grow), and again from the start when an offset lies before it.
+// offsets grow), and again from the start when an offset lies before it. The next line
+// feed is kept, so that an offset on the same line costs no look at the bytes.
 class LineCounter {
  public:
-  LineCounter(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  LineCounter(const uint8_t* data, std::size_t size) : data_(data), size_(size), next_(Find(0)) {}
   std::size_t LineOf(uint64_t offset) {
     std::size_t end = static_cast<std::size_t>(std::min<uint64_t>(offset, size_));
-    if (end < pos_) pos_ = 0, line_ = 1;
-    // Mostly a few bytes, from one score to the next.
-    for (; pos_ < end; ++pos_) line_ += data_[pos_] == '\n';
+    if (end < pos_) pos_ = 0, line_ = 1, next_ = Find(0);
+    for (; next_ < end; next_ = Find(next_ + 1)) ++line_;
+    pos_ = end;
     return line_;
   }
 
  private:
+  // The first line feed from `from` on, or the end of the data.
+  std::size_t Find(std::size_t from) const {
+    if (from >= size_) return size_;
+    const void* lf = std::memchr(data_ + from, '\n', size_ - from);
+    return lf ? static_cast<std::size_t>(static_cast<const uint8_t*>(lf) - data_) : size_;
+  }
+
   const uint8_t* data_;
   std::size_t size_;
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
+  std::size_t next_;  // the first line feed at or after pos_
 };
 
 // A code page 437 text as UTF-8, between double quotes.

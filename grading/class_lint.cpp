@@ -364,19 +364,30 @@ void ClassLint::Field(FieldKind kind, const std::string& trimmed) {
 
 // Most scores of a large class: a plain number is a score and no name, and it is
 // never cut, so only where it stands and its size can tell anything.
-void ClassLint::PlainScore(std::string_view digits, double value, uint64_t at) {
+void ClassLint::PlainScores(std::string_view text, int count, uint64_t at, bool marks) {
   State& s = *s_;
   std::size_t line = s.lines.LineOf(at);
   StudentSeen& st = s.students.back();
-  // On the line of its student's last field, and past the first two lines with fields:
-  // it only adds to the counts.
-  if (line == st.EndLine && line == s.curLine && line != s.students.front().StartLine &&
-      s.nextLine != 0 && line != s.nextLine && std::abs(value) < kMarkScoreBound) {
-    ++st.Fields, ++st.Scores, ++s.curCount;
+  // On the line of its student's last field, past the first two lines with fields, and
+  // none of them a mark: they only add to the counts.
+  if (!marks && s.lines.LineOf(at + text.size()) == line && line == st.EndLine &&
+      line == s.curLine && line != s.students.front().StartLine && s.nextLine != 0 &&
+      line != s.nextLine) {
+    st.Fields += static_cast<std::size_t>(count);
+    st.Scores += count;
+    s.curCount += static_cast<std::size_t>(count);
     return;
   }
-  State::Placed p = s.Place(FieldKind::Score, digits, line);
-  if (std::abs(value) >= kMarkScoreBound) s.MarkScore(line, p.Score, digits);
+  auto numeric = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t end = i;
+    while (end < text.size() && numeric(text[end])) ++end;
+    std::string_view score = text.substr(i, end - i);
+    State::Placed p = s.Place(FieldKind::Score, score, line);
+    bool isNumber;
+    if (std::abs(ScoreValue(score, isNumber)) >= kMarkScoreBound) s.MarkScore(line, p.Score, score);
+    for (i = end; i < text.size() && !numeric(text[i]); ++i) line += text[i] == '\n';
+  }
 }
 
 void ClassLint::BeforeCommentLine() { s_->commentStart = DataOffset(s_->rb); }

@@ -40,7 +40,7 @@ class ClassLint : public ReadEvents {
 
   void StudentBegins(int count) override;
   void Field(FieldKind kind, const std::string& trimmed) override;
-  void PlainScore(std::string_view digits, double value, uint64_t at) override;
+  void PlainScores(std::string_view text, int count, uint64_t at, bool marks) override;
   void BeforeCommentLine() override;
   void CommentLine(int count, const std::string& line) override;
 

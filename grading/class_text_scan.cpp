@@ -1,6 +1,11 @@
 #include "grading/class_text_scan.h"
 
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace grading {
 
@@ -21,6 +26,58 @@ constexpr std::array<uint8_t, 256> kRoles = [] {
 }();
 
 bool IsSeparator(uint8_t c) { return kRoles[c] == kSeparator; }
+
+// Sixteen bytes at once: which are commas, which blanks, and which may need a look of
+// their own (bit k stands for byte k). Others holds at least every byte that is no
+// ordinary byte, comma or blank.
+constexpr std::size_t kWordBytes = 16;
+
+struct Word {
+  unsigned Commas = 0, Blanks = 0, Others = 0;
+};
+
+#if defined(__SSE2__)
+inline Word WordAt(const uint8_t* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto is = [&x](char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+  // Every control byte (below 32) is taken as one to look at.
+  __m128i others = _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(31)), _mm_set1_epi8(31));
+  for (char c : {'"', '@', '*', '/', ';', '\\'}) others = _mm_or_si128(others, is(c));
+  Word w;
+  w.Commas = static_cast<unsigned>(_mm_movemask_epi8(is(',')));
+  w.Blanks = static_cast<unsigned>(_mm_movemask_epi8(is(' ')));
+  w.Others = static_cast<unsigned>(_mm_movemask_epi8(others));
+  return w;
+}
+#else
+constexpr std::array<uint8_t, 256> kWordBits = [] {
+  std::array<uint8_t, 256> bits{};
+  for (int c = 0; c < 256; ++c) bits[c] = kRoles[c] == kOrdinary ? 0 : 4;
+  bits[','] = 1;
+  bits[' '] = 2;
+  return bits;
+}();
+
+inline Word WordAt(const uint8_t* p) {
+  Word w;
+  for (unsigned k = 0; k < kWordBytes; ++k) {
+    unsigned v = kWordBits[p[k]];
+    w.Commas |= (v & 1) << k;
+    w.Blanks |= ((v >> 1) & 1) << k;
+    w.Others |= ((v >> 2) & 1) << k;
+  }
+  return w;
+}
+#endif
+
+// Whether a word of commas, blanks and ordinary bytes surely holds no empty field,
+// `after` a separator with only blanks since or not. It may say no where there is
+// none (runs of blanks); the bytes are then looked at one by one.
+inline bool SurelyNoEmptyField(const Word& w, bool after) {
+  unsigned c = w.Commas, b = w.Blanks;
+  if (after && ((c & 1) || ((b & 1) && ((c | b) & 2)))) return false;
+  return ((c & (c >> 1)) | (c & (b >> 1) & (c >> 2)) | (c & (b >> 1) & (b >> 2))) == 0;
+}
 
 // A quoted field that the "@" at `at` starts, on the line from `lineStart`: its
 // opening quote stands right before the "@" (blanks between or not), and the line or
@@ -53,7 +110,28 @@ TextScan ScanText(const uint8_t* p, std::size_t size, bool titleLine, std::size_
   bool looking = students;
   bool quoted = false, afterSeparator = false;
   std::size_t separatorAt = 0, stars = 0;
+  std::size_t bytewise = 0;  // bytes before this are looked at one by one
   for (std::size_t i = 0; i < size;) {
+    if (i >= bytewise && size - i >= kWordBytes) {
+      Word w = WordAt(p + i);
+      bool plain = w.Others == 0 && (!looking || quoted || SurelyNoEmptyField(w, afterSeparator));
+      if (!plain) {
+        // Up to the first byte that needs a look of its own, or the whole word.
+        bytewise = i + (w.Others ? static_cast<std::size_t>(std::countr_zero(w.Others)) + 1 : kWordBytes);
+      } else {
+        // The last comma of the word, when only blanks follow it, is where an empty
+        // field would begin.
+        unsigned nonBlank = ~w.Blanks & ((1u << kWordBytes) - 1);
+        if (looking && !quoted && nonBlank != 0) {
+          unsigned top = static_cast<unsigned>(std::bit_width(nonBlank)) - 1;
+          afterSeparator = (w.Commas >> top) & 1;
+          if (afterSeparator) separatorAt = i + top;
+        }
+        stars = 0;
+        i += kWordBytes;
+        continue;
+      }
+    }
     uint8_t c = p[i];
     uint8_t role = kRoles[c];
     // Most bytes are of names and numbers: a run of them ends a run of separators and

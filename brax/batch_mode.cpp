@@ -21,6 +21,7 @@
 #include "grading/class_loader.h"
 #include "grading/processing.h"
 #include "grading/run_settings.h"
+#include "platform/child_program.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/platform.h"
@@ -53,6 +54,7 @@ struct BatchState {
   bool printing = false;  // a report is being printed: a key asked for is printer trouble
   std::string captured;
   OutputTarget csv;
+  OutputTarget xlsx;  // written by brimport under its temporary name
   std::string csvText;
   bool csvTaken = false;
   bool ending = false;  // the run's own end: the exit is not a failure to report
@@ -80,7 +82,7 @@ std::string ScreenRow(int row) {
 }
 
 void RemoveTemps() {
-  for (OutputTarget* t : {&Batch.output, &Batch.csv}) {
+  for (OutputTarget* t : {&Batch.output, &Batch.csv, &Batch.xlsx}) {
     if (t->temp.empty()) continue;
     ::unlink(t->temp.c_str());
     t->temp.clear();
@@ -324,6 +326,8 @@ std::string ClassRefusal(const BatchOptions& o) {
     return "-o names the class file itself";
   if (o.csvNamed && o.csv != "-" && console::OutputIsClassFile(DosName(o.csv), className))
     return "--csv names the class file itself";
+  if (o.xlsxNamed && console::OutputIsClassFile(DosName(o.xlsx), className))
+    return "--xlsx names the class file itself";
   return "";
 }
 
@@ -440,6 +444,39 @@ void StartOutput(const BatchOptions& o) {
   out.EightLpiPending = false;
 }
 
+// What brimport --xlsx reads: the CSV table, then, when the class has comments, a
+// line of only a form feed and the comment lines.
+std::string WorkbookInput() {
+  std::string input = Batch.csvText;
+  if (Class.CommentCount < 2) return input;  // line 1 is the blank the "***" line gives
+  input += "\f\n";
+  for (int k = 2; k <= Class.CommentCount; ++k)
+    input += Utf8(Class.Comments[static_cast<std::size_t>(k)]) + "\n";
+  return input;
+}
+
+// The workbook: made by brimport from the table, under the temporary name that the
+// target is put in place from. False (with the reason) when that failed.
+bool MakeWorkbook(OutputTarget& t, std::string& error) {
+  const std::string brimport = platform::FindHostProgram("brimport");
+  if (brimport.empty()) {
+    error = "--xlsx needs brimport, which is neither beside brax nor on PATH";
+    return false;
+  }
+  const std::string& path = t.temp.empty() ? t.final : t.temp;
+  platform::ChildResult child = platform::RunHostProgram({brimport, "--xlsx", "-o", path}, WorkbookInput());
+  if (child.Started && child.ExitCode == 0) return true;
+  if (!t.temp.empty()) ::unlink(t.temp.c_str());
+  t.temp.clear();
+  std::string reason = child.Errors.substr(0, child.Errors.find('\n'));
+  if (!child.Started)
+    reason = "brimport could not be started";
+  else if (reason.empty())
+    reason = "brimport ended with exit code " + std::to_string(child.ExitCode);
+  error = "can't make " + t.given + ": " + reason;
+  return false;
+}
+
 // The end of a run that printed everything: the files put in place, the printer's
 // reset string when the reports went to the printer.
 [[noreturn]] void Finish() {
@@ -453,17 +490,24 @@ void StartOutput(const BatchOptions& o) {
     if (!Batch.output.stdOut && !WriteTarget(Batch.output, Batch.captured, error))
       Fail(kBatchNotPrinted, error);
   }
+  // A script's CSV stays plain unless the mark is asked for.
+  const std::string csvFile = (o.csvMark ? kUtf8Mark : "") + Batch.csvText;
   if (o.csvNamed) {
     PlanTarget(Batch.csv, o.csv);
-    if (!Batch.csv.stdOut && !WriteTarget(Batch.csv, Batch.csvText, error))
+    if (!Batch.csv.stdOut && !WriteTarget(Batch.csv, csvFile, error))
       Fail(kBatchNotPrinted, error);
   }
-  if (!PlaceTarget(Batch.output, error) || !PlaceTarget(Batch.csv, error))
+  if (o.xlsxNamed) {
+    PlanTarget(Batch.xlsx, o.xlsx);
+    if (!MakeWorkbook(Batch.xlsx, error)) Fail(kBatchNotPrinted, error);
+  }
+  if (!PlaceTarget(Batch.output, error) || !PlaceTarget(Batch.csv, error) ||
+      !PlaceTarget(Batch.xlsx, error))
     Fail(kBatchNotPrinted, error);
   // Standard output gets the printed reports first, then the CSV.
   if (Batch.capturing && Batch.output.stdOut && !WriteTarget(Batch.output, Batch.captured, error))
     Fail(kBatchNotPrinted, error);
-  if (Batch.csv.stdOut && !WriteTarget(Batch.csv, Batch.csvText, error))
+  if (Batch.csv.stdOut && !WriteTarget(Batch.csv, csvFile, error))
     Fail(kBatchNotPrinted, error);
   Batch.capturing = false;
   if (!o.reports.empty() && !o.outputNamed) {
@@ -509,15 +553,17 @@ void RunBatch(const std::vector<std::string>& hostArgs) {
   bool weighted = MakesWeighting(o);
   if (weighted) MakeWeighting(o);
 
-  // The CSV holds the last table report named, else the unweighted table.
+  // The CSV (and the workbook) hold the last table report named, else the unweighted
+  // table.
+  const bool tableWanted = o.csvNamed || o.xlsxNamed;
   int csvSource = -1;
   for (std::size_t i = 0; i < o.reports.size(); ++i)
     if (IsTableReport(o.reports[i].kind)) csvSource = static_cast<int>(i);
   Batch.printing = true;
   for (std::size_t i = 0; i < o.reports.size(); ++i)
-    PrintReport(o.reports[i], weighted, o.csvNamed && static_cast<int>(i) == csvSource);
+    PrintReport(o.reports[i], weighted, tableWanted && static_cast<int>(i) == csvSource);
   Batch.printing = false;
-  if (o.csvNamed && !Batch.csvTaken) {
+  if (tableWanted && !Batch.csvTaken) {
     Run.ScoreMode = 1;
     Batch.csvText = CsvTable(Class.RawTable, Class.RawTable[kAvgColumn]);
   }

@@ -1,6 +1,7 @@
 #include "brax/batch_mode.h"
 #include "brax/batch_options.h"
 #include "brax/main_menu.h"
+#include "platform/class_text.h"
 #include "platform/terminal/batch_platform.h"
 #include "platform/terminal/terminal_main.h"
 
@@ -61,6 +62,7 @@ const char* const usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::SayUnknownEncoding("brax");
   // The batch mode needs no terminal: it never reaches the terminal's start.
   if (grading::WantsBatch(std::vector<std::string>(argv + 1, argv + argc)))
     platform::RunWithoutTerminal(argc, argv, grading::RunBatch);

@@ -284,6 +284,24 @@ void FindLostCharacters(const platform::ClassText& text, Collector& out) {
   }
 }
 
+// The names that the screens and the printer show otherwise than the file spells them
+// (the exports keep the file's spelling).
+void FindRespelledNames(const grading::ClassData& cls, Collector& out) {
+  const int stored = std::min<int>(cls.StudentCount, grading::kMaxStudents);
+  for (int s = 1; s <= stored && static_cast<std::size_t>(s) <= out.students.size(); ++s) {
+    const grading::StudentRecord& st = cls.Students[static_cast<std::size_t>(s)];
+    const StudentSeen& seen = out.students[static_cast<std::size_t>(s - 1)];
+    const std::pair<const std::string*, const std::string*> names[] = {
+        {&st.LastName, &st.LastNameUtf8}, {&st.FirstName, &st.FirstNameUtf8}};
+    for (std::size_t k = 0; k < 2 && k < seen.Fields.size(); ++k) {
+      if (names[k].second->empty()) continue;
+      out.Note(seen.Fields[k].Line, "the name \"" + *names[k].second + "\" shows as " +
+                                        Quoted(*names[k].first) + " (exports keep \"" +
+                                        *names[k].second + "\")");
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Finding> LintClassText(const platform::ClassText& text) {
@@ -296,9 +314,16 @@ std::vector<Finding> LintClassText(const platform::ClassText& text) {
   grading::ReadBuffer rb;
   grading::OpenReadBufferMemory(rb, reinterpret_cast<const uint8_t*>(text.Bytes.data()),
                                 text.Bytes.size(), "LINT", rules);
+  grading::UseRespelling(rb, text);
   Collector events(rb, lines, findings);
   if (text.ReadAsUtf8)
     events.Note(1, std::string("read as UTF-8") + (text.ByteOrderMark ? " (after a byte-order mark)" : ""));
+  if (text.ReadAsCp1252)
+    events.Note(1, "read as Windows-1252 (not UTF-8, and every byte beyond ASCII is a letter there)");
+  if (text.NotUtf8Line > 0)
+    events.Warn(text.NotUtf8Line, "not UTF-8 at line " + std::to_string(text.NotUtf8Line) +
+                                      ", column " + std::to_string(text.NotUtf8Column) +
+                                      ": the whole file was read as code page 437");
   if (text.LoneReturns)
     events.Note(1, "lines end with carriage returns alone; each run of them ends a line");
   grading::CountingPass(rb, *cls);
@@ -325,6 +350,7 @@ std::vector<Finding> LintClassText(const platform::ClassText& text) {
     if (it == shifted.end() || f.Field < it->second) findings.push_back(std::move(f.What));
   }
   FindLostCharacters(text, events);
+  FindRespelledNames(*cls, events);
   std::stable_sort(findings.begin(), findings.end(),
                    [](const Finding& a, const Finding& b) { return a.Line < b.Line; });
   return findings;
@@ -391,10 +417,8 @@ int RunLint(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
   }
   static LintPlatform headless;
   platform::SetCurrent(&headless);
-  bool known = true;
-  platform::Encoding encoding = platform::EncodingSetting(&known);
-  if (!known)
-    std::fputs("brcheck: BRAX_ENCODING is none of cp437, utf-8 and auto: auto is used\n", err);
+  platform::Encoding encoding = platform::EncodingSetting();
+  platform::SayUnknownEncoding("brcheck", err);
   int code = 0;
   for (const std::string& file : files) {
     std::string raw;

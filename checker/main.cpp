@@ -3,6 +3,7 @@
 
 #include "checker/checker.h"
 #include "checker/lint.h"
+#include "platform/class_text.h"
 #include "platform/terminal/terminal_main.h"
 
 namespace {
@@ -62,5 +63,6 @@ int main(int argc, char** argv) {
     }
     return checker::RunLint(args, stdout, stderr);
   }
+  platform::SayUnknownEncoding("brcheck");
   return platform::RunOnTerminal(argc, argv, {"brcheck", "3.16", usage}, checker::RunCheck);
 }

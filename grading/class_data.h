@@ -22,6 +22,10 @@ struct StudentRecord {
   std::string Major;      // exactly 4
   std::string Grade;      // exactly 2, empty without a grade column
   char LWCode = 0;        // 0 without an L/W column
+  // The names in UTF-8 as the file spells them, where that differs from the stored
+  // name ("Dvořák" beside "Dvorák"); empty where it does not. For the exports.
+  std::string LastNameUtf8;
+  std::string FirstNameUtf8;
 };
 
 struct ClassData {
@@ -42,6 +46,10 @@ struct ClassData {
   ScoreTable RawTable;        // the scores as read; column 28 unweighted totals or averages
   ScoreTable ProcessedTable;  // weighted or multiplied scores
   ScoreTable ConvertedTable;  // the SAT-type conversion
+
+  // Test t's name (UTF-8) from a remark "@brimport test t: NAME (P points)" before
+  // the students; empty where the file names none. Index 1..TestCount.
+  std::vector<std::string> TestTitles;
 
   std::string ClassTitle;     // at most 80, empty without a title line
   std::string ClassFileName;  // the name under which the file was found, at most 80

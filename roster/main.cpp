@@ -1,3 +1,4 @@
+#include "platform/class_text.h"
 #include "platform/terminal/terminal_main.h"
 #include "roster/roster.h"
 
@@ -38,5 +39,6 @@ const char* const usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::SayUnknownEncoding("brroster");
   return platform::RunOnTerminal(argc, argv, {"brroster", "3.16", usage, true}, roster::RunRoster);
 }

@@ -108,10 +108,13 @@ TEST_F(LintTest, EachKindOfFindingWithItsLine) {
        "F:1: warning: the first student's line holds words where scores stand (\"Test 1\", "
        "\"Test 2\"): a heading row? It is read as a student, and the class has no tests\n",
        1},
+      // Ł shows as its nearest letter, L; the smiley has none.
       {"characters that code page 437 lacks",
        "Ames, \xC5\x81ukasz \xE2\x98\xBA, 92, BIOL, 80\nBaker, Bob, 93, CHEM, 70\n",
        "F:1: note: read as UTF-8\n"
-       "F:1: warning: \"\xC5\x81\", \"\xE2\x98\xBA\" have no code page 437 form: read as \"?\"\n",
+       "F:1: warning: \"\xE2\x98\xBA\" has no code page 437 form: read as \"?\"\n"
+       "F:1: note: the name \"\xC5\x81ukasz \xE2\x98\xBA\" shows as \"Lukasz ?\" (exports keep "
+       "\"\xC5\x81ukasz \xE2\x98\xBA\")\n",
        1},
       {"text cut at 80 characters",
        "* " + longText + "\nAmes, " + longText + ", 92, BIOL, 80\n***\n" + longText + "\n",
@@ -194,7 +197,7 @@ TEST_F(LintTest, TheEncodingSettingDecides) {
   EXPECT_EQ(Run("--lint u").out, "u:1: note: read as UTF-8\n");
   EXPECT_EQ(Run("--lint u", "BRAX_ENCODING=cp437").out, "");
   LintResult r = Run("--lint u", "BRAX_ENCODING=latin1");
-  EXPECT_EQ(r.err, "brcheck: BRAX_ENCODING is none of cp437, utf-8 and auto: auto is used\n");
+  EXPECT_EQ(r.err, "brcheck: BRAX_ENCODING is none of cp437, utf-8, cp1252 and auto: auto is used\n");
   EXPECT_EQ(r.code, 0);
   // A pipe as the class file.
   r = Run("--lint /dev/stdin", "", "u");

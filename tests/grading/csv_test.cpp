@@ -45,7 +45,8 @@ TEST_F(CsvKeyTest, WritesANumberedFileBesideTheClassAndSaysWhere) {
   EXPECT_TRUE(ScreenHas("Table written to"));
   EXPECT_TRUE(ScreenHas("bio-1.csv"));
   std::string csv = ReadFile("classes/bio-1.csv");
-  EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "Last name,First name,Class,Major,#1,#2,#3,Total");
+  // The file a double-click opens starts with the UTF-8 mark.
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "\xEF\xBB\xBFLast name,First name,Class,Major,#1,#2,#3,Total");
   EXPECT_NE(csv.find("\r\nStudent1,First1,92,BIOL,"), std::string::npos);
   // A key goes back to the main menu; the next C takes the next number.
   ASSERT_TRUE(RunAgain({"classes/bio.txt"}, "UC "));

@@ -1,0 +1,28 @@
+// Host programs run as children of a program of the suite: found beside its own
+// executable or along PATH, started from an argument vector (no shell), fed on their
+// standard input, and waited for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The host path of the program `name`: in the folder of the running program's own
+// executable first, else in the first folder of PATH that has it; "" when neither
+// has an executable file of that name.
+std::string FindHostProgram(const std::string& name);
+
+struct ChildResult {
+  bool Started = false;  // false: the program could not be run at all
+  int ExitCode = -1;     // its exit code; 128 + the signal's number when one ended it
+  std::string Errors;    // what it wrote on its standard error
+};
+
+// Runs argv[0] (a host path) with the arguments after it and the program's own
+// environment. Its standard input gets `input` and then its end; its standard output
+// is the caller's standard error (a child that only writes a file says nothing
+// there), and its standard error is kept in the result. Returns when it has ended.
+ChildResult RunHostProgram(const std::vector<std::string>& argv, const std::string& input);
+
+}  // namespace platform

@@ -202,6 +202,18 @@ TEST_F(LintTest, TheEncodingSettingDecides) {
   // A pipe as the class file.
   r = Run("--lint /dev/stdin", "", "u");
   EXPECT_EQ(r.out, "/dev/stdin:1: note: read as UTF-8\n");
+
+  // A spreadsheet's Windows-1252 file: a note; read right, it has nothing else to say.
+  Write("w", "* Bio\nM\xFCller; Jos\xE9; 92; BIOL; 80\n");
+  EXPECT_EQ(Run("--lint w").out,
+            "w:1: note: read as Windows-1252 (not UTF-8, and every byte beyond ASCII is a letter there)\n");
+  EXPECT_EQ(Run("--lint w", "BRAX_ENCODING=cp1252").code, 0);
+  // A UTF-8 file with one Latin-1 byte in a comment is read as code page 437 whole:
+  // the warning names that byte.
+  Write("m", "Dvo\xC5\x99\xC3\xA1k, Ann, 92, BIOL, 80\n***\nabsent, caf\xE9\n");
+  r = Run("--lint m");
+  EXPECT_EQ(r.out, "m:3: warning: not UTF-8 at line 3, column 12: the whole file was read as code page 437\n");
+  EXPECT_EQ(r.code, 1);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "brax/csv_table.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -148,7 +147,7 @@ std::string CsvTable(const ScoreTable& scores, const ScoreColumn& averages) {
     int decimals;  // -1: as the scores are written
   };
   // As the statistics display shows them: the mean with 2 decimals, the standard
-  // deviation with 3; High and Low are scores.
+  // deviation with 3; High and Low as the column's cells are written.
   const StatRow stats[] = {{"High", &ScoreColumn::High, -1},
                            {"Low", &ScoreColumn::Low, -1},
                            {"Mean", &ScoreColumn::Mean, 2},
@@ -165,8 +164,9 @@ std::string CsvTable(const ScoreTable& scores, const ScoreColumn& averages) {
       else
         row.push_back(Num(Number(c.*stat.field, stat.decimals)));
     }
-    row.push_back(averages.EarnedCount > 0 ? Num(Number(averages.*stat.field, std::max(stat.decimals, 0)))
-                                           : Text(""));
+    // The totals' High and Low with the totals' own decimals, as their cells show them.
+    const int totalDecimals = stat.decimals < 0 ? d : stat.decimals;
+    row.push_back(averages.EarnedCount > 0 ? Num(Number(averages.*stat.field, totalDecimals)) : Text(""));
     if (droppedColumn) row.push_back(Text(""));
     Row(out, row);
   }

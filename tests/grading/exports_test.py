@@ -73,6 +73,8 @@ class ExportsTest(unittest.TestCase):
         self.assertEqual(stats["High"][:3], ["10", "20", "4"])
         self.assertEqual(stats["Low"][:3], ["5.25", "18", "0.125"])
         self.assertEqual(stats["Mean"][0], "7.58")
+        # The totals' High and Low as their cells are written.
+        self.assertEqual([stats["High"][-1], stats["Low"][-1]], ["30.1", "9.3"])
 
         # --csv-bom puts the mark in front of the same table.
         marked = run(["music.txt", "--csv", "-", "--csv-bom"], self.dir)

@@ -120,7 +120,11 @@ class ExportsTest(unittest.TestCase):
         brimport = os.path.join(os.path.dirname(BRAX), "brimport")
         if not os.path.exists(brimport):
             self.skipTest("brimport is not built")
-        import openpyxl
+        try:
+            import openpyxl
+        except ImportError:  # an interpreter of its own beside Debian's, which has it
+            sys.path.append("/usr/lib/python3/dist-packages")
+            import openpyxl
         self.write("music.txt", CLASS.encode("utf-8"))
         result = run(["music.txt", "--csv", "t.csv", "--xlsx", "t.xlsx"], self.dir)
         self.assertEqual(result.returncode, 0, result.stderr)

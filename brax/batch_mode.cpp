@@ -450,8 +450,8 @@ std::string WorkbookInput() {
   std::string input = Batch.csvText;
   if (Class.CommentCount < 2) return input;  // line 1 is the blank the "***" line gives
   input += "\f\n";
-  for (int k = 2; k <= Class.CommentCount; ++k)
-    input += Utf8(Class.Comments[static_cast<std::size_t>(k)]) + "\n";
+  for (std::size_t k = 2; k <= static_cast<std::size_t>(Class.CommentCount); ++k)
+    input += (Class.CommentsUtf8[k].empty() ? Utf8(Class.Comments[k]) : Class.CommentsUtf8[k]) + "\n";
   return input;
 }
 

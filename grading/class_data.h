@@ -42,6 +42,8 @@ struct ClassData {
   int TestCount = 0;
   int CommentCount = 0;
   std::array<std::string, kMaxComments + 1> Comments{};  // 1..CommentCount, at most 80 each
+  // Comment k in UTF-8 as the file spells it, where that differs; empty where not.
+  std::array<std::string, kMaxComments + 1> CommentsUtf8{};
 
   ScoreTable RawTable;        // the scores as read; column 28 unweighted totals or averages
   ScoreTable ProcessedTable;  // weighted or multiplied scores

@@ -974,6 +974,14 @@ void CommentsPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
         stored.clear();
       else
         stored.assign(line, start);
+      std::string& spelled = cls.CommentsUtf8[static_cast<std::size_t>(cls.CommentCount)];
+      spelled.clear();
+      if (!stored.empty() && RespelledWithin(rb, lineStart, DataOffset(rb))) {
+        // The comment's characters stand one after another from where its line begins.
+        std::vector<uint64_t> offsets(stored.size());
+        for (std::size_t i = 0; i < stored.size(); ++i) offsets[i] = lineStart + start + i;
+        spelled = SpellingAt(rb, offsets.data(), offsets.size());
+      }
       if (events) events->CommentLine(cls.CommentCount, stored);
     }
     if (mark) break;

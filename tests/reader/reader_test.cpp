@@ -567,6 +567,22 @@ TEST_F(ReaderTest, NamesKeepTheFileSpellingBesideTheShownOne) {
     EXPECT_EQ(d.Students[1].FirstNameUtf8, c.firstUtf8);
     EXPECT_EQ(d.RawTable[1].Values[1], 80);
   }
+  // The comments keep the file's spelling too.
+  std::unique_ptr<ClassData> c = std::make_unique<ClassData>();
+  {
+    ReadBuffer rb;
+    OpenReadBufferText(rb, platform::DecodeClassText("Ames, Ann, 92, MUS, 80\n***\n  Dvo\xC5\x99\xC3\xA1k @ r\nplain\n",
+                                                     platform::Encoding::kAuto),
+                       "T", ReaderRules::Grading());
+    CountingPass(rb, *c);
+    ReadingPass(rb, *c);
+    ASSERT_TRUE(rb.CommentsFollow);
+    CommentsPass(rb, *c);
+  }
+  ASSERT_EQ(c->CommentCount, 4);  // the blank line 1 and the empty rest of the "***" line
+  EXPECT_EQ(c->Comments[3], "  Dvor\xA0k ");
+  EXPECT_EQ(c->CommentsUtf8[3], "  Dvo\xC5\x99\xC3\xA1k ");
+  EXPECT_EQ(c->CommentsUtf8[4], "");
 }
 
 // brimport's remarks before the students name the tests; other remarks, remarks after

@@ -136,20 +136,27 @@ bool FirstNonUtf8(const unsigned char* p, std::size_t n, std::size_t& lineOut, s
   bool someUtf8 = false, found = false;
   std::size_t ln = 1, col = 1, line = 0, column = 0;
   for (std::size_t i = 0; i < n && !(found && someUtf8);) {
+    if (p[i] < 0x80) {
+      // A run of ASCII at once: its line feeds, and the column after the last of them.
+      const std::size_t run = AsciiRun(p + i, n - i);
+      const unsigned char* end = p + i + run;
+      const unsigned char* lastFeed = nullptr;
+      for (const unsigned char* q = p + i;
+           (q = static_cast<const unsigned char*>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)))); ++q)
+        ++ln, lastFeed = q;
+      col = lastFeed ? static_cast<std::size_t>(end - lastFeed) : col + run;
+      i += run;
+      continue;
+    }
     char32_t ch;
     std::size_t len = Utf8At(p + i, n - i, ch);
     if (len == 0) {
       if (!found) found = true, line = ln, column = col;
       len = 1;
-    } else if (len > 1) {
+    } else {
       someUtf8 = true;
     }
-    if (p[i] == '\n') {
-      ++ln;
-      col = 1;
-    } else {
-      ++col;
-    }
+    ++col;
     i += len;
   }
   if (!found || !someUtf8) return false;

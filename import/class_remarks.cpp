@@ -1,0 +1,88 @@
+#include "import/class_remarks.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "grading/class_reader.h"
+#include "import/cells.h"
+#include "import/sheet_table.h"
+#include "platform/class_text.h"
+#include "platform/cp437.h"
+
+namespace brimport {
+
+namespace {
+
+constexpr std::string_view kIdTag = "@brimport id: ";
+constexpr std::string_view kTestTag = "@brimport test ";
+
+// The line of each student's last name, as the reader meets them.
+class StudentLines : public grading::ReadEvents {
+ public:
+  explicit StudentLines(const grading::ReadBuffer& rb) : rb_(rb) {}
+  std::vector<uint64_t> Starts;
+  void StudentBegins(int) override { Starts.push_back(rb_.TokenStart); }
+
+ private:
+  const grading::ReadBuffer& rb_;
+};
+
+std::string LineAt(const std::string& bytes, std::size_t at) {
+  std::size_t b = bytes.rfind('\n', at == 0 ? 0 : at - 1);
+  b = (b == std::string::npos || at == 0) ? 0 : b + 1;
+  std::size_t e = bytes.find('\n', at);
+  return bytes.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+std::string Utf8Of(const std::string& cp437) {
+  std::string out;
+  for (char c : cp437) platform::AppendCp437AsUtf8(static_cast<uint8_t>(c), out);
+  return out;
+}
+
+std::string TrimEnd(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+bool ReadClassRemarks(const std::string& path, ClassRemarks& out, std::string& error) {
+  std::string raw;
+  if (!ReadInputBytes(path, raw, error)) return false;
+  platform::ClassText text = platform::DecodeClassText(raw, platform::EncodingSetting());
+  const std::string& bytes = text.Bytes;
+  grading::ReaderRules rules = grading::ReaderRules::Grading();
+  rules.StudentLimit = 0;
+  rules.LimitsEndTheProgram = false;
+  auto cls = std::make_unique<grading::ClassData>();
+  grading::ReadBuffer rb;
+  grading::OpenReadBufferMemory(rb, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "CLASS", rules);
+  StudentLines lines(rb);
+  grading::CountingPass(rb, *cls);
+  grading::ReadingPass(rb, *cls, &lines);
+  out.TestCount = cls->TestCount;
+  for (uint64_t start : lines.Starts) {
+    std::string line = LineAt(bytes, static_cast<std::size_t>(start));
+    std::size_t at = line.find(kIdTag);
+    out.Identities.push_back(at == std::string::npos ? std::string() : Utf8Of(TrimEnd(line.substr(at + kIdTag.size()))));
+  }
+  // "@brimport test 3: Lab (10 points)" at the start of a line.
+  out.Points.assign(static_cast<std::size_t>(std::max(cls->TestCount, 0)), std::nullopt);
+  for (std::size_t b = 0; b < bytes.size();) {
+    std::size_t e = bytes.find('\n', b);
+    if (e == std::string::npos) e = bytes.size();
+    std::string line = TrimEnd(bytes.substr(b, e - b));
+    b = e + 1;
+    if (line.compare(0, kTestTag.size(), kTestTag) != 0) continue;
+    int n = std::atoi(line.c_str() + kTestTag.size());
+    std::size_t open = line.rfind(" (");
+    if (n < 1 || n > cls->TestCount || open == std::string::npos || line.size() < 9 ||
+        line.compare(line.size() - 8, 8, " points)") != 0)
+      continue;
+    out.Points[static_cast<std::size_t>(n - 1)] = ReadNumber(line.substr(open + 2, line.size() - 8 - open - 2), false);
+  }
+  return true;
+}
+
+}  // namespace brimport

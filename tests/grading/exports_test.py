@@ -141,6 +141,9 @@ class ExportsTest(unittest.TestCase):
                 if isinstance(g, (int, float)):
                     self.assertEqual(g, float(w), (got, want))
                 else:
+                    # A string cell is never a formula: it needs no apostrophe.
+                    if len(w) > 1 and w[0] == "'" and w[1] in "=+-@\t\r":
+                        w = w[1:]
                     self.assertEqual(g, w, (got, want))
         comments = [c for ws in book.worksheets[1:] for row in ws.iter_rows(values_only=True)
                     for c in row if c]

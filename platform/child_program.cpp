@@ -47,19 +47,20 @@ std::string FindHostProgram(const std::string& name) {
   return "";
 }
 
-ChildResult RunHostProgram(const std::vector<std::string>& argv, const std::string& input) {
+ChildResult RunHostProgram(const std::vector<std::string>& argv, const std::string& input,
+                           bool keepOutput) {
   ChildResult result;
   if (argv.empty()) return result;
-  int in[2] = {-1, -1}, err[2] = {-1, -1};
-  if (::pipe2(in, O_CLOEXEC) != 0) return result;
-  if (::pipe2(err, O_CLOEXEC) != 0) {
-    CloseBoth(in);
+  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0 ||
+      (keepOutput && ::pipe2(out, O_CLOEXEC) != 0)) {
+    CloseBoth(in), CloseBoth(out), CloseBoth(err);
     return result;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, 2, 1);
+  posix_spawn_file_actions_adddup2(&actions, keepOutput ? out[1] : 2, 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -67,11 +68,11 @@ ChildResult RunHostProgram(const std::vector<std::string>& argv, const std::stri
   pid_t pid = -1;
   int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(err[1]);
+  // The child's ends are the child's alone.
+  for (int* end : {&in[0], &out[1], &err[1]})
+    if (*end >= 0) ::close(*end), *end = -1;
   if (rc != 0) {
-    ::close(in[1]);
-    ::close(err[0]);
+    CloseBoth(in), CloseBoth(out), CloseBoth(err);
     return result;
   }
   result.Started = true;
@@ -81,35 +82,42 @@ ChildResult RunHostProgram(const std::vector<std::string>& argv, const std::stri
   ::sigaction(SIGPIPE, &ignore, &old);
   ::fcntl(in[1], F_SETFL, O_NONBLOCK);
   std::size_t sent = 0;
-  if (input.empty()) ::close(in[1]), in[1] = -1;
-  // Feeds the input and takes the errors as they come, so that neither pipe fills.
+  auto closeInput = [&] { ::close(in[1]), in[1] = -1; };
+  if (input.empty()) closeInput();
+  // Feeds the input and takes what comes back as it comes, so that no pipe fills.
+  struct Reader {
+    int* fd;
+    std::string* into;
+    std::size_t limit;
+  } readers[] = {{&out[0], &result.Output, std::string::npos}, {&err[0], &result.Errors, std::size_t(1) << 20}};
   for (;;) {
-    pollfd fds[2] = {{err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-    int n = ::poll(fds, in[1] >= 0 ? 2 : 1, -1);
-    if (n < 0) {
+    pollfd fds[3];
+    int count = 0, inputAt = -1, readerAt[2] = {-1, -1};
+    for (int r = 0; r < 2; ++r)
+      if (*readers[r].fd >= 0) readerAt[r] = count, fds[count++] = {*readers[r].fd, POLLIN, 0};
+    if (in[1] >= 0) inputAt = count, fds[count++] = {in[1], POLLOUT, 0};
+    if (readerAt[0] < 0 && readerAt[1] < 0) break;  // the child has closed its outputs
+    if (::poll(fds, static_cast<nfds_t>(count), -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if (in[1] >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+    if (inputAt >= 0 && (fds[inputAt].revents & (POLLOUT | POLLERR | POLLHUP))) {
       ssize_t w = ::write(in[1], input.data() + sent, input.size() - sent);
       if (w > 0) sent += static_cast<std::size_t>(w);
-      if ((w < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) {
-        ::close(in[1]);
-        in[1] = -1;
-      }
+      if ((w < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) closeInput();
     }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      char buffer[4096];
-      ssize_t r = ::read(err[0], buffer, sizeof buffer);
-      if (r > 0) {
-        if (result.Errors.size() < (std::size_t(1) << 20)) result.Errors.append(buffer, static_cast<std::size_t>(r));
-      } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
-        break;  // the child's errors have ended: it is ending
+    for (int r = 0; r < 2; ++r) {
+      if (readerAt[r] < 0 || !(fds[readerAt[r]].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[65536];
+      ssize_t n = ::read(*readers[r].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        if (readers[r].into->size() < readers[r].limit) readers[r].into->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        ::close(*readers[r].fd), *readers[r].fd = -1;
       }
     }
   }
-  if (in[1] >= 0) ::close(in[1]);
-  ::close(err[0]);
+  CloseBoth(in), CloseBoth(out), CloseBoth(err);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -16,13 +16,16 @@ std::string FindHostProgram(const std::string& name);
 struct ChildResult {
   bool Started = false;  // false: the program could not be run at all
   int ExitCode = -1;     // its exit code; 128 + the signal's number when one ended it
-  std::string Errors;    // what it wrote on its standard error
+  std::string Output;    // what it wrote on its standard output, when that was kept
+  std::string Errors;    // what it wrote on its standard error (the first MB)
 };
 
 // Runs argv[0] (a host path) with the arguments after it and the program's own
-// environment. Its standard input gets `input` and then its end; its standard output
-// is the caller's standard error (a child that only writes a file says nothing
-// there), and its standard error is kept in the result. Returns when it has ended.
-ChildResult RunHostProgram(const std::vector<std::string>& argv, const std::string& input);
+// environment. Its standard input gets `input` and then its end. Its standard output
+// is kept in the result with `keepOutput`, else it is the caller's standard error (a
+// child that only writes a file says nothing there); its standard error is kept in
+// the result. Returns when it has ended.
+ChildResult RunHostProgram(const std::vector<std::string>& argv, const std::string& input,
+                           bool keepOutput = false);
 
 }  // namespace platform

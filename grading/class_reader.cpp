@@ -880,6 +880,8 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
   cls.TestTitles.clear();
   if (rb.HasTitleLine) ReadLine(rb);
   const uint64_t remarksFrom = DataOffset(rb);
+  // Whether any character of the file shows otherwise than it is spelled.
+  const bool respelled = rb.RespelledBegin != rb.RespelledEnd;
 
   // Each field is read into one place and trimmed where it stands; the checker's
   // events get it as a string.
@@ -915,10 +917,10 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
     }
     if (count == 1 && rb.Memory) CollectTestTitles(rb, cls, remarksFrom, DataOffset(rb));
     rec.LastName.assign(last.substr(0, 13));
-    rec.LastNameUtf8 = FileSpelling(rb, raw.View(), last, 13);
+    if (respelled) rec.LastNameUtf8 = FileSpelling(rb, raw.View(), last, 13);
     std::string_view first = field(FieldKind::FirstName);
     rec.FirstName.assign(first.substr(0, 13));
-    rec.FirstNameUtf8 = FileSpelling(rb, raw.View(), first, 13);
+    if (respelled) rec.FirstNameUtf8 = FileSpelling(rb, raw.View(), first, 13);
     rec.Class = console::PadRight(field(FieldKind::Class), 2);
     rec.Major = console::PadRight(field(FieldKind::Major), 4);
     if (cls.HasGradeColumn) rec.Grade = console::PadRight(field(FieldKind::Grade), 2);

@@ -463,10 +463,13 @@ bool MakeWorkbook(OutputTarget& t, std::string& error) {
     error = "--xlsx needs brimport, which is neither beside brax nor on PATH";
     return false;
   }
-  const std::string& path = t.temp.empty() ? t.final : t.temp;
-  platform::ChildResult child = platform::RunHostProgram({brimport, "--xlsx", "-o", path}, WorkbookInput());
+  if (t.temp.empty()) {  // a device or a FIFO: brimport would rename over it
+    error = "can't make " + t.given + ": a workbook goes to a plain file";
+    return false;
+  }
+  platform::ChildResult child = platform::RunHostProgram({brimport, "--xlsx", "-o", t.temp}, WorkbookInput());
   if (child.Started && child.ExitCode == 0) return true;
-  if (!t.temp.empty()) ::unlink(t.temp.c_str());
+  ::unlink(t.temp.c_str());
   t.temp.clear();
   std::string reason = child.Errors.substr(0, child.Errors.find('\n'));
   if (!child.Started)

@@ -148,10 +148,15 @@ class ExportsTest(unittest.TestCase):
         comments = [c for ws in book.worksheets[1:] for row in ws.iter_rows(values_only=True)
                     for c in row if c]
         self.assertIn("Dvo\u0159\u00e1k was ill in week 3", comments)
-        # A child that fails (a folder that does not exist) is a failure, and no file.
+        # A child that fails (a folder that does not exist) is a failure, and no file;
+        # a device is never renamed over.
         result = run(["music.txt", "--xlsx", "nowhere/t.xlsx"], self.dir)
         self.assertEqual(result.returncode, 3, result.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "nowhere")))
+        os.mkfifo(os.path.join(self.dir, "fifo"))
+        result = run(["music.txt", "--xlsx", "fifo"], self.dir)
+        self.assertEqual(result.returncode, 3, result.stderr)
+        self.assertIn(b"a workbook goes to a plain file", result.stderr)
 
 
 def main():

@@ -1,6 +1,7 @@
 # cmake --install: the five programs in bin/, a manual page for each in man1 and the
-# class file's page in man5, the examples and the README in share/doc/brax/. The
-# debug files stay in the build.
+# class file's page in man5, the examples, the README and docs/ (pictures included,
+# so that the README's links work there too) in share/doc/brax/. The debug files stay
+# in the build.
 set(BRAX_INSTALLED_PROGRAMS brax brroster brcheck brinst brprint)
 foreach(program ${BRAX_INSTALLED_PROGRAMS})
   if(TARGET ${program})
@@ -17,6 +18,7 @@ set(BRAX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/brax)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${BRAX_DOC_DIR}/examples
         FILES_MATCHING PATTERN "*.txt")
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${BRAX_DOC_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${BRAX_DOC_DIR}/docs)
 
 # One target for the five programs, so that one build command makes them in parallel
 # (scripts/run-example).

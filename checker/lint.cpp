@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "grading/class_reader.h"
+#include "grading/class_spelling.h"
 #include "console/text.h"
 #include "platform/cp437.h"
 #include "platform/platform.h"

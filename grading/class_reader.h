@@ -99,7 +99,8 @@ struct ReadBuffer {
   // The bytes the blocks are read from: Text, or bytes the caller holds.
   const uint8_t* Memory = nullptr;
   // The characters of Memory that show otherwise than the file spells them (from
-  // Text, or from a text the caller holds); none for bytes taken as they are.
+  // Text, or from a text the caller holds: class_spelling.h); none for bytes taken as
+  // they are.
   const platform::ClassText::Respelled* RespelledBegin = nullptr;
   const platform::ClassText::Respelled* RespelledEnd = nullptr;
   std::size_t MemorySize = 0;
@@ -149,14 +150,6 @@ inline uint64_t DataOffset(const ReadBuffer& rb) { return rb.BlockStart + rb.Pos
 std::string ReadToken(ReadBuffer& rb);
 // The rest of the current line (at most 80 characters, "@" for a pure remark line).
 std::string ReadLine(ReadBuffer& rb);
-
-// Points the buffer at the respelled characters of `text`, whose Bytes it reads.
-void UseRespelling(ReadBuffer& rb, const platform::ClassText& text);
-// The UTF-8 spelling of `part` (a piece of `raw`, the field just read, at most
-// `chars` characters of it) where the file spelled it otherwise than code page 437
-// shows it; "" where it spelled it the same.
-std::string FileSpelling(const ReadBuffer& rb, std::string_view raw, std::string_view part,
-                         std::size_t chars);
 
 // The three passes. The counting pass also resets what the others fill.
 void CountingPass(ReadBuffer& rb, ClassData& cls);

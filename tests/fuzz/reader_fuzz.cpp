@@ -14,6 +14,7 @@
 
 #include "console/frame.h"
 #include "grading/class_reader.h"
+#include "grading/class_spelling.h"
 #include "platform/class_text.h"
 #include "platform/fake_platform.h"
 

@@ -288,7 +288,8 @@ void FindLostCharacters(const platform::ClassText& text, Collector& out) {
 // The names that the screens and the printer show otherwise than the file spells them
 // (the exports keep the file's spelling).
 void FindRespelledNames(const grading::ClassData& cls, Collector& out) {
-  const int stored = std::min<int>(cls.StudentCount, grading::kMaxStudents);
+  // Only the students within the limit are stored.
+  const int stored = std::min<int>(cls.StudentCount, static_cast<int>(cls.Students.size()) - 1);
   for (int s = 1; s <= stored && static_cast<std::size_t>(s) <= out.students.size(); ++s) {
     const grading::StudentRecord& st = cls.Students[static_cast<std::size_t>(s)];
     const StudentSeen& seen = out.students[static_cast<std::size_t>(s - 1)];

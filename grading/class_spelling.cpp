@@ -49,7 +49,7 @@ void CollectTestTitles(const ReadBuffer& rb, ClassData& cls, uint64_t from, uint
     if (at != std::string_view::npos && text.substr(at, kTag.size()) == kTag) {
       std::size_t i = at + kTag.size(), digits = i;
       int t = 0;
-      while (i < text.size() && (text[i] >= '0' && text[i] <= '9') && t <= kMaxTests) t = t * 10 + (text[i++] - '0');
+      while (i < text.size() && text[i] >= '0' && text[i] <= '9' && t <= cls.TestCount) t = t * 10 + (text[i++] - '0');
       if (i > digits && i < text.size() && text[i] == ':' && t >= 1 && t <= cls.TestCount) {
         std::size_t begin = text.find_first_not_of(' ', i + 1);
         std::size_t end = text.find_last_not_of(" \r");

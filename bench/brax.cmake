@@ -10,7 +10,7 @@ find_package(Python3 COMPONENTS Interpreter)
 if(TARGET brax AND Python3_Interpreter_FOUND)
   add_custom_target(bench_brax
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/brax_startup.py
-            --brax $<TARGET_FILE:brax> --bare $<TARGET_FILE:bare_screen>
+            --brax $<TARGET_FILE:brax> --bare $<TARGET_FILE:bare_screen> --link ${BRAX_LINK}
     DEPENDS brax bare_screen
     USES_TERMINAL VERBATIM)
 endif()

@@ -1,12 +1,8 @@
 #include "brax/batch_mode.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
 #include "brax/batch_options.h"
 #include "brax/csv_table.h"
@@ -24,6 +20,7 @@
 #include "platform/child_program.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/output_files.h"
 #include "platform/platform.h"
 #include "reports/cover_sheet.h"
 #include "reports/graph.h"
@@ -36,25 +33,19 @@ namespace grading {
 
 namespace {
 
-// A file the run writes: made under a name of its own and put in place only when
-// everything has gone well, so that a failed run leaves nothing half-made behind.
-struct OutputTarget {
-  std::string given;    // as named on the command line; "-" for standard output
-  std::string final;    // the host path it ends as ("" for standard output)
-  std::string temp;     // the host path written meanwhile ("" when written directly)
-  bool stdOut = false;
-};
-
 struct BatchState {
   BatchOptions options;
-  OutputTarget output;  // the printed reports, when they go to a file
+  // The files the run writes, put in place together only when everything has gone
+  // well, so that a failed run leaves nothing half-made behind.
+  std::unique_ptr<platform::OutputSet> files;
+  bool reportsToFile = false;  // -o names a file (or a device) that takes the reports
+  bool csvToFile = false;
+  bool xlsxToFile = false;  // --xlsx names a file (or a device) that takes the workbook
   // The printed reports bound for a file: the printer stream kept in memory and
   // written in one piece when everything has been printed.
   bool capturing = false;
   bool printing = false;  // a report is being printed: a key asked for is printer trouble
   std::string captured;
-  OutputTarget csv;
-  OutputTarget xlsx;  // written by brimport under its temporary name
   std::string csvText;
   bool csvTaken = false;
   bool ending = false;  // the run's own end: the exit is not a failure to report
@@ -82,11 +73,7 @@ std::string ScreenRow(int row) {
 }
 
 void RemoveTemps() {
-  for (OutputTarget* t : {&Batch.output, &Batch.csv, &Batch.xlsx}) {
-    if (t->temp.empty()) continue;
-    ::unlink(t->temp.c_str());
-    t->temp.clear();
-  }
+  if (Batch.files) Batch.files->Abandon();
 }
 
 [[noreturn]] void EndRun(int code) {
@@ -227,67 +214,53 @@ std::string DosName(const std::string& hostName) {
   return dos.empty() ? hostName : dos[0];
 }
 
-// A name beside the target that no other run uses: the process is the only one alive
-// with its number, and its targets count up.
-std::string UniqueSuffix() {
-  static unsigned made = 0;
-  char text[48];
-  std::snprintf(text, sizeof text, ".brax-%ld-%u.part", static_cast<long>(::getpid()), ++made);
-  return text;
+std::string HostName(const std::string& given) { return platform::HostPath(DosName(given)); }
+
+// An output that the run writes as a file (or a device that takes the bytes): "-" is
+// standard output, PRN and LPT1 the printer, NUL takes nothing.
+bool WrittenOutput(const std::string& given) {
+  return given != "-" && platform::DeviceOf(DosName(given)) == platform::DosDevice::kNone;
 }
 
-// Where a target is written. A name that is a device or anything else than a plain
-// file (or nothing yet) is written as it stands; a plain file is written beside and
-// renamed over at the end.
-void PlanTarget(OutputTarget& t, const std::string& given) {
-  t.given = given;
-  if (given == "-") {
-    t.stdOut = true;
-    return;
+// The outputs' own refusals: a drive letter, which would be lost on the host, and two
+// outputs that are one file, where the second would overwrite the first.
+std::string OutputRefusal(const BatchOptions& o) {
+  std::string refusal = o.outputNamed ? platform::DriveLetterRefusal("-o", o.output) : "";
+  if (refusal.empty() && o.csvNamed) refusal = platform::DriveLetterRefusal("--csv", o.csv);
+  if (refusal.empty() && o.xlsxNamed) refusal = platform::DriveLetterRefusal("--xlsx", o.xlsx);
+  if (!refusal.empty()) return refusal;
+  if (o.outputNamed && o.csvNamed && !o.reports.empty() && WrittenOutput(o.output) &&
+      WrittenOutput(o.csv) && platform::SameOutput(HostName(o.output), HostName(o.csv)))
+    return "-o and --csv name the same file, " + o.csv;
+  if (o.xlsxNamed && WrittenOutput(o.xlsx)) {
+    if (o.outputNamed && !o.reports.empty() && WrittenOutput(o.output) &&
+        platform::SameOutput(HostName(o.output), HostName(o.xlsx)))
+      return "-o and --xlsx name the same file, " + o.xlsx;
+    if (o.csvNamed && WrittenOutput(o.csv) && platform::SameOutput(HostName(o.csv), HostName(o.xlsx)))
+      return "--csv and --xlsx name the same file, " + o.xlsx;
   }
-  std::string host = platform::HostPath(DosName(given));
-  struct stat st;
-  bool device = platform::DeviceOf(DosName(given)) != platform::DosDevice::kNone;
-  if (device || (::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
-    t.final = host;
-    return;
-  }
-  t.final = host;
-  t.temp = host + UniqueSuffix();
+  return "";
 }
 
-// Writes a target whole: to standard output, or to its file under a name of its own,
-// renamed over the final one at the end. False (with the reason) when that failed.
-bool WriteTarget(OutputTarget& t, const std::string& bytes, std::string& error) {
-  if (t.stdOut) {
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-    ok = std::fflush(stdout) == 0 && ok;
-    if (!ok) error = "can't write to standard output";
-    return ok;
-  }
-  const std::string& path = t.temp.empty() ? t.final : t.temp;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  bool ok = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f) ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
-    error = "can't write to " + t.given;
-    return false;
-  }
-  return true;
+// Locks the files the run will write, so that another program writing one is seen
+// before any work is done.
+void ClaimOutputs(const BatchOptions& o) {
+  Batch.files = std::make_unique<platform::OutputSet>("brax");
+  std::string error;
+  Batch.reportsToFile = !o.reports.empty() && o.outputNamed && WrittenOutput(o.output);
+  Batch.csvToFile = o.csvNamed && WrittenOutput(o.csv);
+  if (Batch.reportsToFile && !Batch.files->Add(HostName(o.output), o.output, error))
+    Fail(kBatchNotPrinted, error);
+  if (Batch.csvToFile && !Batch.files->Add(HostName(o.csv), o.csv, error))
+    Fail(kBatchNotPrinted, error);
+  Batch.xlsxToFile = o.xlsxNamed && WrittenOutput(o.xlsx);
+  if (Batch.xlsxToFile && !Batch.files->Add(HostName(o.xlsx), o.xlsx, error))
+    Fail(kBatchNotPrinted, error);
 }
 
-// Puts a written target in place; false (with the reason) when that failed.
-bool PlaceTarget(OutputTarget& t, std::string& error) {
-  if (t.temp.empty()) return true;
-  // The old file goes first: a file system that flushes a file renamed over another
-  // (ext4) would otherwise hold the run until the disk has the new one.
-  ::unlink(t.final.c_str());
-  if (::rename(t.temp.c_str(), t.final.c_str()) != 0) {
-    error = "can't make " + t.given + ": " + std::strerror(errno);
-    return false;
-  }
-  t.temp.clear();
-  return true;
+bool WriteStandardOutput(const std::string& bytes) {
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  return std::fflush(stdout) == 0 && ok;
 }
 
 bool IsTableReport(BatchReportKind kind) {
@@ -317,7 +290,7 @@ std::string ClassRefusal(const BatchOptions& o) {
     return "--omit " + std::to_string(o.omit) + ": You can omit up to " + std::to_string(omittable) +
            " of everyone's lowest scores.";
   for (const BatchReport& r : o.reports)
-    if (r.kind == BatchReportKind::kGraph && r.graphChoice != kAvgColumn &&
+    if (r.kind == BatchReportKind::kGraph && reports::GraphChoice(r.graphChoice) != kAvgColumn &&
         r.graphChoice > Class.TestCount)
       return "graph:" + std::to_string(r.graphChoice) + ": the class has " +
              std::to_string(Class.TestCount) + " tests";
@@ -353,76 +326,51 @@ void PrintTable(const ScoreTable& scores, const ScoreColumn& averages, bool csvS
   }
 }
 
-// The settings the menus leave behind for a score table: the report's key and kind,
-// the scores it shows, and the view buffer's content.
-void ChooseTable(char key, uint8_t kind, uint8_t scoreMode) {
-  Run.ReportKey = key;
-  Run.ReportKind = kind;
-  Run.ScoreMode = scoreMode;
-  Run.ViewContent = scoreMode == 1 ? 1 : 2;
-}
-
 void PrintReport(const BatchReport& r, bool weighted, bool csvSource) {
-  const uint8_t weightedMode = Batch.options.rawScores ? 3 : 2;
+  // The weights menu's graph, histograms and conversion show processed scores, or the
+  // raw ones as after its R.
+  const uint8_t weightedScores = Batch.options.rawScores ? 3 : 2;
   switch (r.kind) {
     case BatchReportKind::kUnweighted:
-      ChooseTable('U', 3, 1);
+      ChooseReport(ReportItem::kUnweighted);
       PrintTable(Class.RawTable, Class.RawTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kProcessed:
-      ChooseTable('P', 5, 2);
+      ChooseReport(ReportItem::kProcessed);
       PrintTable(Class.ProcessedTable, Class.ProcessedTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kRawProcessed:
-      ChooseTable('R', 5, 3);
+      ChooseReport(ReportItem::kRawProcessed);
       PrintTable(Class.RawTable, Class.ProcessedTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kWeightedAverages:
-      ChooseTable('R', 5, 2);
+      ChooseReport(ReportItem::kWeightedAverages);
       PrintTable(Class.ProcessedTable, Class.ProcessedTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kSat:
-      Run.ReportKey = 'S';
-      if (weighted) {
-        Run.ScoreMode = weightedMode;
-      } else {
-        Run.ReportKind = 3;
-        Run.ScoreMode = 1;
-      }
+      ChooseReport(weighted ? ReportItem::kWeightedConversion : ReportItem::kConversion, weightedScores);
       ConvertTable();
       PrintTable(Class.ConvertedTable, Class.ConvertedTable[kAvgColumn], csvSource);
       break;
     case BatchReportKind::kHistograms:
-      if (weighted) {
-        Run.ReportKey = 'H';
-        Run.ScoreMode = weightedMode;
-      } else {
-        Run.ScoreMode = 1;
-      }
+      ChooseReport(weighted ? ReportItem::kWeightedHistograms : ReportItem::kHistograms, weightedScores);
       reports::PrintHistograms();
       if (reports::TooLarge)
         Fail(kBatchNotPrinted, "histograms: Either scores or weights are too large to handle.");
       break;
     case BatchReportKind::kGraph:
-      if (weighted) {
-        Run.ReportKey = 'G';
-        Run.ReportKind = 6;
-        Run.ScoreMode = weightedMode;
-      } else {
-        Run.ReportKind = 4;
-        Run.ScoreMode = 1;
-      }
+      ChooseReport(weighted ? ReportItem::kWeightedGraph : ReportItem::kGraph, weightedScores);
       reports::TooLarge = false;
       reports::Graph.ShowNames = Batch.options.names;
-      reports::BuildGraph(reports::GraphColumn(r.graphChoice), r.graphChoice);
+      reports::BuildGraph(reports::GraphColumn(reports::GraphChoice(r.graphChoice)),
+                          reports::GraphChoice(r.graphChoice));
       Run.ViewContent = 0;
       if (reports::TooLarge)
         Fail(kBatchNotPrinted, "graph: Either scores or weights are too large to handle.");
       reports::PrintGraph();
       break;
     case BatchReportKind::kCover:
-      Run.ReportKey = 'M';
-      Run.ReportKind = 2;
+      ChooseReport(ReportItem::kCover);
       reports::PrintCoverSheet();
       break;
   }
@@ -455,28 +403,22 @@ std::string WorkbookInput() {
   return input;
 }
 
-// The workbook: made by brimport from the table, under the temporary name that the
-// target is put in place from. False (with the reason) when that failed.
-bool MakeWorkbook(OutputTarget& t, std::string& error) {
+// The workbook's bytes, made by brimport from the table in a folder of its own. False
+// (with the reason) when that failed.
+bool MakeWorkbook(std::string& workbook, std::string& error) {
   const std::string brimport = platform::FindHostProgram("brimport");
   if (brimport.empty()) {
     error = "--xlsx needs brimport, which is neither beside brax nor on PATH";
     return false;
   }
-  if (t.temp.empty()) {  // a device or a FIFO: brimport would rename over it
-    error = "can't make " + t.given + ": a workbook goes to a plain file";
-    return false;
-  }
-  platform::ChildResult child = platform::RunHostProgram({brimport, "--xlsx", "-o", t.temp}, WorkbookInput());
+  platform::ChildResult child =
+      platform::RunHostProgramForFile({brimport, "--xlsx", "-o"}, "workbook.xlsx", WorkbookInput(), workbook);
   if (child.Started && child.ExitCode == 0) return true;
-  ::unlink(t.temp.c_str());
-  t.temp.clear();
-  std::string reason = child.Errors.substr(0, child.Errors.find('\n'));
+  error = child.Errors.substr(0, child.Errors.find('\n'));
   if (!child.Started)
-    reason = "brimport could not be started";
-  else if (reason.empty())
-    reason = "brimport ended with exit code " + std::to_string(child.ExitCode);
-  error = "can't make " + t.given + ": " + reason;
+    error = "brimport could not be started";
+  else if (error.empty())
+    error = "brimport ended with exit code " + std::to_string(child.ExitCode);
   return false;
 }
 
@@ -486,32 +428,21 @@ bool MakeWorkbook(OutputTarget& t, std::string& error) {
   console::OutputState& out = console::Output;
   const BatchOptions& o = Batch.options;
   std::string error;
-  bool toNul = !o.output.empty() && o.output != "-" &&
-               platform::DeviceOf(DosName(o.output)) == platform::DosDevice::kNull;
-  if (Batch.capturing && !toNul) {
-    PlanTarget(Batch.output, o.output);
-    if (!Batch.output.stdOut && !WriteTarget(Batch.output, Batch.captured, error))
-      Fail(kBatchNotPrinted, error);
-  }
   // A script's CSV stays plain unless the mark is asked for.
   const std::string csvFile = (o.csvMark ? kUtf8Mark : "") + Batch.csvText;
-  if (o.csvNamed) {
-    PlanTarget(Batch.csv, o.csv);
-    if (!Batch.csv.stdOut && !WriteTarget(Batch.csv, csvFile, error))
-      Fail(kBatchNotPrinted, error);
+  std::vector<std::string> bytes;
+  if (Batch.reportsToFile) bytes.push_back(Batch.captured);
+  if (Batch.csvToFile) bytes.push_back(csvFile);
+  if (Batch.xlsxToFile) {
+    bytes.emplace_back();
+    if (!MakeWorkbook(bytes.back(), error)) Fail(kBatchNotPrinted, "can't make " + o.xlsx + ": " + error);
   }
-  if (o.xlsxNamed) {
-    PlanTarget(Batch.xlsx, o.xlsx);
-    if (!MakeWorkbook(Batch.xlsx, error)) Fail(kBatchNotPrinted, error);
-  }
-  if (!PlaceTarget(Batch.output, error) || !PlaceTarget(Batch.csv, error) ||
-      !PlaceTarget(Batch.xlsx, error))
-    Fail(kBatchNotPrinted, error);
+  if (!Batch.files->WriteAll(bytes, error)) Fail(kBatchNotPrinted, error);
   // Standard output gets the printed reports first, then the CSV.
-  if (Batch.capturing && Batch.output.stdOut && !WriteTarget(Batch.output, Batch.captured, error))
-    Fail(kBatchNotPrinted, error);
-  if (Batch.csv.stdOut && !WriteTarget(Batch.csv, csvFile, error))
-    Fail(kBatchNotPrinted, error);
+  if (Batch.capturing && o.output == "-" && !WriteStandardOutput(Batch.captured))
+    Fail(kBatchNotPrinted, "can't write to standard output");
+  if (o.csvNamed && o.csv == "-" && !WriteStandardOutput(csvFile))
+    Fail(kBatchNotPrinted, "can't write to standard output");
   Batch.capturing = false;
   if (!o.reports.empty() && !o.outputNamed) {
     Batch.printing = true;
@@ -534,6 +465,9 @@ void RunBatch(const std::vector<std::string>& hostArgs) {
   BatchOptions& o = Batch.options;
   std::string refusal = ReadBatchOptions(hostArgs, o);
   if (!refusal.empty()) Fail(kBatchRefused, refusal + " (see brax --help)");
+  refusal = OutputRefusal(o);
+  if (!refusal.empty()) Fail(kBatchRefused, refusal);
+  ClaimOutputs(o);
 
   console::InitFrame();
   console::Frame.ProgramTitle = "BRAX Grading Program 3.16";

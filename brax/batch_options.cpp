@@ -1,5 +1,7 @@
 #include "brax/batch_options.h"
 
+#include "grading/class_limits.h"
+
 #include "grading/processing.h"
 
 namespace grading {
@@ -37,10 +39,11 @@ bool ReadReport(const std::string& name, BatchReport& report) {
   std::string which = name.substr(6);
   report.kind = BatchReportKind::kGraph;
   if (which == "total" || which == "average") {
-    report.graphChoice = 28;
+    report.graphChoice = grading::kAvgColumn;
     return true;
   }
-  // As the graph's entry field takes it: one or two digits; 28 is the last column.
+  // As the graph's entry field takes it: one or two digits (28 is the last column of
+  // a class within the 1990 limits, reports::GraphChoice).
   if (!AllDigits(which) || which.size() > 2) return false;
   report.graphChoice = std::stoi(which);
   return report.graphChoice >= 1;
@@ -164,7 +167,7 @@ std::string ReadBatchOptions(const std::vector<std::string>& args, BatchOptions&
       std::string test = eq == std::string::npos ? "" : value.substr(0, eq);
       std::string text = eq == std::string::npos ? "" : value.substr(eq + 1);
       BatchWeight w;
-      if (!AllDigits(test) || test.size() > 2 || (w.test = std::stoi(test)) < 1 || w.test > 27)
+      if (!AllDigits(test) || test.size() > 2 || (w.test = std::stoi(test)) < 1 || w.test > grading::MaxTests())
         return "--weight takes TEST=WEIGHT with a test number, not '" + value + "'";
       if (!ReadWeightText(text, w.weight))
         return "--weight " + value +

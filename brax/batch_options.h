@@ -20,7 +20,7 @@ enum class BatchReportKind {
 
 struct BatchReport {
   BatchReportKind kind = BatchReportKind::kUnweighted;
-  int graphChoice = 0;  // graph: 1..27, or 28 for the averages or totals
+  int graphChoice = 0;  // graph: a test number as typed, or kAvgColumn for the averages or totals
 };
 
 // The schemes of the assign-weights menu, as WeightScheme numbers them.

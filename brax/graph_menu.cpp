@@ -112,7 +112,7 @@ void AskWhichTest() {
     else if (!std::isdigit(static_cast<unsigned char>(entry[0])))
       choice = grading::kAvgColumn;
     else
-      choice = std::stoi(entry);
+      choice = GraphChoice(std::stoi(entry));
     if (choice == grading::kAvgColumn || choice <= Class.TestCount) break;
     console::AlertStart();
     console::WriteAt(prompt, 9, promptColumn, ConfigBlock.BlinkAttr);

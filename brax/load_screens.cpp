@@ -61,7 +61,7 @@ std::string AskFileName() {
 void CannotFind(const std::string& name) {
   const console::ConfigRecord& c = console::ConfigBlock;
   console::AlertStart();
-  console::WriteCentred("Can't find " + name, 7, c.PlainAttr, 60);
+  console::WriteCentred(console::FitName("Can't find ", name, ""), 7, c.PlainAttr, 60);
   console::WriteCentred("", 12, c.PlainAttr, 60);
   console::AlertFinish();
 }
@@ -71,7 +71,7 @@ void Chosen() {
   console::ScreenImage& w = console::Frame.WorkImage;
   console::DrawBackdrop();
   console::ImageWriteCentred(w, "", 21, c.PlainAttr, 60);
-  console::ImageWriteCentred(w, "Getting " + Class.ClassFileName, 10, c.BlinkAttr, 60);
+  console::ImageWriteCentred(w, console::FitName("Getting ", Class.ClassFileName, ""), 10, c.BlinkAttr, 60);
   console::PutScreen(w);
   reports::ReleaseViewBuffer();
 }
@@ -116,7 +116,6 @@ void FirstLoadSetUp() {
   Run.FirstLoadDone = true;
   Run.CommandLineUsed = false;
   FreeLabelNodes();
-  reports::View.SizeCells = reports::kViewCells;
   reports::SetPrintDefaults();
   reports::SetStopHook(EscPressed);
   SetStatusHook(ShowStatusOnScreen);

@@ -1,3 +1,4 @@
+#include "grading/class_limits.h"
 #include "brax/batch_mode.h"
 #include "brax/batch_options.h"
 #include "brax/main_menu.h"
@@ -19,9 +20,10 @@ const char* const usage =
     "\n"
     "  -o FILE, --output=FILE, --output FILE\n"
     "             printed reports go to FILE, made at once (an old one is replaced).\n"
-    "             The DOS form is an argument holding double quotes: '\"FILE\"'.\n"
-    "             Without one, or when FILE cannot be created, reports go to the\n"
-    "             printer.\n"
+    "             When FILE cannot be made or another program is writing it, brax\n"
+    "             says why and ends with exit code 3. The DOS form is an argument\n"
+    "             holding double quotes: '\"FILE\"'; when that file cannot be made,\n"
+    "             reports go to the printer. Without either, they go to the printer.\n"
     "  --         ends the options: each argument after it names the class file\n"
     "  -h, --help show this text and exit\n"
     "  --version  show the version and exit\n"
@@ -49,12 +51,14 @@ const char* const usage =
     "  --names    graphs show the students' names beside the bars\n"
     "  Exit codes: 0 every report printed, 1 the class file cannot be found or\n"
     "  stops the program, 2 an option refused, 3 a report could not be printed (no\n"
-    "  printer, printer trouble, an -o FILE that cannot be made).\n"
+    "  printer, printer trouble, an -o FILE that cannot be made or that another\n"
+    "  program is writing).\n"
     "\n"
     BRAX_PRINTER_HELP
     "\n"
     "In the menus, exit code 0 is an orderly end (Q, Esc); 1 no terminal, the\n"
-    "\"Can't continue.\" screen, or Esc at the printer's trouble message.\n"
+    "\"Can't continue.\" screen, or Esc at the printer's trouble message; 3 an\n"
+    "output file that cannot be made or that another program is writing.\n"
     "\n"
     "Keys: one letter per menu item (main menu: U unweighted table, W weights,\n"
     "H histograms, G graph, S SAT-type, M cover sheet, D statistics, A/T averages or\n"
@@ -69,6 +73,7 @@ const char* const usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  grading::ReadLimitsSetting("brax");  // before the terminal is taken over
   platform::SayUnknownEncoding("brax");
   // The batch mode needs no terminal: it never reaches the terminal's start.
   if (grading::WantsBatch(std::vector<std::string>(argv + 1, argv + argc)))

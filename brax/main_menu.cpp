@@ -42,6 +42,8 @@ void DrawMainMenu() {
     w.Cell(row, 25)[1] = c.EmphAttr;
     ++row;
   }
+  // Why the reports go to the printer when the output file named could not be made.
+  console::ImageWriteCentred(w, console::Output.NotMade, 20, c.PlainAttr, 0);
   console::ImageWriteCentred(w, "To quit, press Q or <Esc>", 21, c.PlainAttr, 0);
   console::PutScreen(w);
 }
@@ -81,16 +83,12 @@ void MainMenu() {
     }
     switch (key) {
       case 'M':
-        Run.ReportKey = 'M';
-        Run.ReportKind = 2;
+        ChooseReport(ReportItem::kCover);
         reports::PrintCoverSheet();
         break;
       case 'U': {
-        Run.ReportKey = 'U';
-        Run.ReportKind = 3;
-        Run.ScoreMode = 1;
         bool rebuild = Run.ViewContent != 1;
-        Run.ViewContent = 1;
+        ChooseReport(ReportItem::kUnweighted);
         reports::OfferReport(Class.RawTable, Class.RawTable[kAvgColumn], rebuild);
         break;
       }
@@ -100,25 +98,22 @@ void MainMenu() {
         Run.ViewContent = 0;
         break;
       case 'G':
-        Run.ReportKind = 4;
-        Run.ScoreMode = 1;
+        ChooseReport(ReportItem::kGraph);
         reports::AskWhichTest();
         TooLargeMessage();
         break;
       case 'H':
-        Run.ScoreMode = 1;
+        ChooseReport(ReportItem::kHistograms);
         reports::PrintHistograms();
         TooLargeMessage();
         break;
       case 'S':
-        Run.ReportKey = 'S';
-        Run.ReportKind = 3;
-        Run.ScoreMode = 1;
+        ChooseReport(ReportItem::kConversion);
         ConvertScores();
         break;
       case 'D':
         BuildStatRows(Class.RawTable);
-        Run.ReportKind = 1;
+        ChooseReport(ReportItem::kStatistics);
         reports::ShowViewer();
         Run.ViewContent = 0;
         break;

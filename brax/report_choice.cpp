@@ -33,7 +33,7 @@ void AskPrinterOrScreen(const std::string& first, int firstRow, const std::strin
                        console::AttrCode(c.PlainAttr) + "creen?";
   console::ImageWriteCoded(w, prompt, 12, console::CentreColumn(18));
   if (!console::Output.OutputToPrinter)
-    console::ImageWriteCentred(w, "(Print will go to " + console::Output.OutputFileName + ")", 14,
+    console::ImageWriteCentred(w, console::FitName("(Print will go to ", console::Output.OutputFileName, ")"), 14,
                                c.PlainAttr, 0);
   console::PutScreen(w);
 }

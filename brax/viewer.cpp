@@ -35,13 +35,13 @@ void CopyCells(console::ScreenImage& image, int screenRow, int screenCol, int bu
     int col = bufferCol + i;
     int sc = screenCol + i;
     if (sc > 80) break;
-    if (col < 1 || col > kViewCols) continue;
+    if (col < 1 || col > View.Cols) continue;
     std::memcpy(image.Cell(screenRow, sc), ViewCell(bufferRow, col), 2);
   }
 }
 
 void CopyRow(console::ScreenImage& image, int screenRow, int bufferRow, int hpos, int hmin) {
-  if (bufferRow < 1 || bufferRow > kViewRows) return;
+  if (bufferRow < 1 || bufferRow > View.Rows) return;
   CopyCells(image, screenRow, 1, bufferRow, 1, hmin - 1);
   int m = std::min(hpos, hmin);
   CopyCells(image, screenRow, m, bufferRow, hpos, 80 - m + 1);

@@ -42,33 +42,44 @@ bool WeightingExists() { return Run.WeightScheme != 0; }
 bool ProcessedReportsShown() { return Run.ScoreMode == 2 || Run.ScoreMode == 3; }
 
 // The weights menu's reports of the processed scores.
-void ProcessedReport(char reportKey, uint8_t scoreMode, const ScoreTable& scores) {
-  Run.ReportKey = reportKey;
-  Run.ReportKind = 5;
-  if (Run.ScoreMode != scoreMode) {
-    Run.ScoreMode = scoreMode;
-    WeightsState.ModeChanged = true;
-  }
-  Run.ViewContent = 2;
+void ProcessedReport(ReportItem item, const ScoreTable& scores) {
+  uint8_t scoreMode = Run.ScoreMode;
+  ChooseReport(item);
+  if (Run.ScoreMode != scoreMode) WeightsState.ModeChanged = true;
   reports::OfferReport(scores, Class.ProcessedTable[kAvgColumn], true);
 }
 
 
 // --- The grid ------------------------------------------------------------------------
 
+// The grid shows 27 tests to a page, as three columns of nine; a class of more than
+// 27 tests has a page for each 27.
+constexpr int kTestsPerPage = 27;
+int PageOf(int test) { return (test - 1) / kTestsPerPage; }
+int PageFirst(int test) { return PageOf(test) * kTestsPerPage + 1; }
+int PageLast(int test) { return std::min(PageFirst(test) + kTestsPerPage - 1, Class.TestCount); }
+// The place of a test on its page: grid column 0..2 and row 0..8.
+int GridColumn(int test) { return (test - PageFirst(test)) / 9; }
 int CellRow(int test) { return 8 + (test - 1) % 9; }
-int LabelColumn(int test) { return test <= 9 ? 16 : test <= 18 ? 35 : 54; }
-int ValueColumn(int test) { return test <= 9 ? 21 : test <= 18 ? 41 : 60; }
 std::string CellLabel(int test) {
   std::string label = "T ";
   label += std::to_string(test);
   label += ": ";
   return label;
 }
+int LabelColumn(int test) { return 16 + 19 * GridColumn(test); }
+// The value follows the label, whose width grows with the test number: "T 9: " and
+// "T 10: ", and on the later pages "T 28: " in the first column as well.
+int ValueColumn(int test) {
+  return LabelColumn(test) + static_cast<int>(CellLabel(test).size());
+}
 std::string CellValue(double value) { return console::RealFit(value, 8); }
 
+struct Grid;
+void DrawGrid(const Grid& grid);
+
 struct Grid {
-  std::array<double, kMaxTests + 1> work{};
+  std::array<double, kTestCeiling + 1> work{};
   int current = 1;
   std::string edit;
 
@@ -83,10 +94,13 @@ struct Grid {
                        ConfigBlock.ReverseAttr);
     }
   }
+  // Leaving a cell for one on another page draws that page.
   void MoveTo(int test) {
     ShowCell(current, ConfigBlock.PlainAttr);
     edit.clear();
+    bool turn = PageOf(test) != PageOf(current);
     current = test;
+    if (turn) DrawGrid(*this);
     ShowCurrent();
   }
 };
@@ -97,11 +111,17 @@ void DrawGrid(const Grid& grid) {
   console::ImageWrite(w, "Enter", 6, 32, ConfigBlock.PlainAttr);
   console::ImageWrite(w, Run.WeightScheme == 1 ? "weights    " : "multipliers", 6, 38,
                       ConfigBlock.EmphAttr);
+  const int first = PageFirst(grid.current), last = PageLast(grid.current);
+  if (Class.TestCount > kTestsPerPage)
+    console::ImageWriteCentred(w,
+                               "Tests " + std::to_string(first) + "-" + std::to_string(last) +
+                                   " of " + std::to_string(Class.TestCount),
+                               7, ConfigBlock.PlainAttr, 0);
   console::ImageWriteCentred(w, "Cursor Controls move.     <CR> enters new value.       ", 21,
                              ConfigBlock.PlainAttr, 0);
   console::ImageWriteCentred(w, "<Esc> exits w/o changes.  <Ctrl-CR> exits w new values.", 22,
                              ConfigBlock.PlainAttr, 0);
-  for (int t = 1; t <= Class.TestCount; ++t) {
+  for (int t = first; t <= last; ++t) {
     console::ImageWrite(w, CellLabel(t), CellRow(t), LabelColumn(t), ConfigBlock.PlainAttr);
     console::ImageWrite(w, CellValue(grid.work[t]), CellRow(t), ValueColumn(t),
                         ConfigBlock.PlainAttr);
@@ -109,21 +129,33 @@ void DrawGrid(const Grid& grid) {
   console::PutScreen(w);
 }
 
-// A cursor key of the grid: the cell it leads to, or 0 for the error beep.
+// A cursor key of the grid: the cell it leads to, or 0 for the error beep. Every key
+// keeps to the page, except PgUp at the top of a grid column and PgDn at its bottom,
+// which turn to the previous and the next page.
 int GridTarget(uint8_t scan, int current) {
-  const int last = Class.TestCount;
-  const int top = (current - 1) / 9 * 9 + 1;
+  const int first = PageFirst(current);
+  const int last = PageLast(current);
+  const int top = first + GridColumn(current) * 9;
   const int bottom = std::min(top + 8, last);
   int target = 0;
   switch (scan) {
-    case console::scan::kUp: target = current == 1 ? last : current - 1; break;
-    case console::scan::kDown: target = current == last ? 1 : current + 1; break;
-    case console::scan::kHome: target = 1; break;
+    case console::scan::kUp: target = current == first ? last : current - 1; break;
+    case console::scan::kDown: target = current == last ? first : current + 1; break;
+    case console::scan::kHome: target = first; break;
     case console::scan::kEnd: target = last; break;
-    case console::scan::kPgUp: target = top; break;
-    case console::scan::kPgDn: target = bottom; break;
+    case console::scan::kPgUp:
+      // The same grid column on the previous page, at its bottom.
+      target = current != top ? top : first > 1 ? top - kTestsPerPage + 8 : 0;
+      break;
+    case console::scan::kPgDn:
+      // The same grid column on the next page, at its top (or that page's last test).
+      if (current != bottom)
+        target = bottom;
+      else if (last < Class.TestCount)
+        target = std::min(top + kTestsPerPage, Class.TestCount);
+      break;
     case console::scan::kRight: target = current + 9 <= last ? current + 9 : 0; break;
-    case console::scan::kLeft: target = current > 9 ? current - 9 : 0; break;
+    case console::scan::kLeft: target = current - 9 >= first ? current - 9 : 0; break;
     default: return 0;
   }
   // Up and Down always move (with one test they stay put); the others beep when the
@@ -431,21 +463,21 @@ void WeightsMenu() {
           console::Beep();
           continue;
         }
-        ProcessedReport('P', 2, Class.ProcessedTable);
+        ProcessedReport(ReportItem::kProcessed, Class.ProcessedTable);
         break;
       case 'R':
         if (!exists || !totals) {
           console::Beep();
           continue;
         }
-        ProcessedReport('R', 3, Class.RawTable);
+        ProcessedReport(ReportItem::kRawProcessed, Class.RawTable);
         break;
       case 'D':
         if (!exists || totals) {
           console::Beep();
           continue;
         }
-        ProcessedReport('R', 2, Class.ProcessedTable);
+        ProcessedReport(ReportItem::kWeightedAverages, Class.ProcessedTable);
         break;
       case 'G':
       case 'H':
@@ -454,15 +486,16 @@ void WeightsMenu() {
           console::Beep();
           continue;
         }
-        Run.ReportKey = static_cast<char>(WeightsState.MenuKey);
         if (WeightsState.MenuKey == 'G') {
-          Run.ReportKind = 6;
+          ChooseReport(ReportItem::kWeightedGraph);
           reports::AskWhichTest();
           TooLargeMessage();
         } else if (WeightsState.MenuKey == 'H') {
+          ChooseReport(ReportItem::kWeightedHistograms);
           reports::PrintHistograms();
           TooLargeMessage();
         } else {
+          ChooseReport(ReportItem::kWeightedConversion);
           ConvertScores();
         }
         break;

@@ -6,6 +6,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/text.h"
+#include "grading/class_limits.h"
 #include "grading/class_reader.h"
 #include "platform/platform.h"
 
@@ -42,13 +43,43 @@ void FieldMark() {
   PlainColors();
 }
 
+// How the listing goes on after a stop. Past the 1990 limit of 50 students (and not
+// under BRAX_LIMITS=1990), PgDn at a stop lists the next screenful at once and stops
+// again, and End lists the rest of the students at once; any other key scrolls on.
+struct Pace {
+  bool PagingKeys = false;  // past the 50th student
+  int PageLeft = 0;         // students still to list at once before the next stop
+  bool ToTheEnd = false;    // the rest of the students at once
+};
+Pace ListPace;
+constexpr int kPageLines = 22;  // the last line of the page before stays on the screen
+
+// The key that ends a stop.
+void GoOnAfterStop() {
+  bool extended;
+  uint8_t key = console::ReadKeyExt(extended);
+  if (!ListPace.PagingKeys || !extended) return;
+  if (console::KeyCode(key) == console::keynum::kPgDn) ListPace.PageLeft = kPageLines;
+  if (console::KeyCode(key) == console::keynum::kEnd) ListPace.ToTheEnd = true;
+}
+
 // A key pressed during the listing stops it until the next key.
 void PauseOnKey() {
   platform::Platform& p = platform::Current();
   if (!p.KeyPressed()) return;
   bool extended;
   console::ReadKeyExt(extended);
-  console::ReadKeyExt(extended);
+  GoOnAfterStop();
+}
+
+// The pause after each student's line; a page listed at once ends in a stop.
+void PauseAfterStudent() {
+  if (ListPace.ToTheEnd) return;
+  if (ListPace.PageLeft > 0) {
+    if (--ListPace.PageLeft == 0) GoOnAfterStop();
+    return;
+  }
+  platform::Current().Delay(kPauseMs);
 }
 
 std::string Cut80(std::string text) {
@@ -60,14 +91,20 @@ std::string Cut80(std::string text) {
 class Listing : public grading::ReadEvents {
  public:
   void StudentBegins(int count) override {
-    if (count == grading::kMaxStudents + 1) {
+    if (count == grading::MaxStudents() + 1) {
       console::AlertStart();
       console::ConsoleWriteLine();
-      console::ConsoleWrite("More than " + std::to_string(grading::kMaxStudents) +
-                            " students.  Too many.");
+      console::ConsoleWrite(grading::TooManyStudentsLine() + "  Too many.");
       console::ConsoleWriteLine();
       console::ConsoleWriteLine();
       console::AlertFinish();
+    } else if (count == grading::kStudents1990 + 1 && !grading::Limits().Of1990) {
+      EmphColors();
+      console::ConsoleWriteLine();
+      console::ConsoleWriteLine("  More than 50 students: at a stop, PgDn lists a page, End the rest.");
+      console::ConsoleWriteLine();
+      PlainColors();
+      ListPace.PagingKeys = true;
     }
     PauseOnKey();
     console::ConsoleWrite(kArrow + console::PadLeft(std::to_string(count), 2) + ": ");
@@ -79,7 +116,7 @@ class Listing : public grading::ReadEvents {
   void StudentEnds(int) override {
     FieldMark();
     console::ConsoleWriteLine();
-    platform::Current().Delay(kPauseMs);
+    PauseAfterStudent();
   }
   void BeforeCommentLine() override { PauseOnKey(); }
   void CommentLine(int, const std::string& line) override {
@@ -90,7 +127,10 @@ class Listing : public grading::ReadEvents {
 
 }  // namespace
 
-void ResetCheckerState() { Checker = CheckerState{}; }
+void ResetCheckerState() {
+  Checker = CheckerState{};
+  ListPace = Pace{};
+}
 
 bool ChooseCheckFile() {
   using console::ConfigBlock;
@@ -128,7 +168,7 @@ bool ChooseCheckFile() {
       break;
     }
     console::AlertStart();
-    console::WriteCentred("Can't find " + name, 7, ConfigBlock.PlainAttr, 60);
+    console::WriteCentred(console::FitName("Can't find ", name, ""), 7, ConfigBlock.PlainAttr, 60);
     console::WriteCentred("", 12, ConfigBlock.PlainAttr, 60);
     console::AlertFinish();
   }
@@ -140,7 +180,7 @@ bool ChooseCheckFile() {
     if (cut != std::string::npos) shortTitle.erase(0, cut + 1);
     if (shortTitle.size() > 12) shortTitle.resize(12);
     Frame.ShortTitle = shortTitle;
-    console::ImageWriteCentred(Frame.WorkImage, "Getting " + Checker.ClassFileName, 10,
+    console::ImageWriteCentred(Frame.WorkImage, console::FitName("Getting ", Checker.ClassFileName, ""), 10,
                                ConfigBlock.BlinkAttr, 60);
     console::PutScreen(Frame.WorkImage);
   }

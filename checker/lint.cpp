@@ -17,6 +17,14 @@ namespace checker {
 
 namespace {
 
+// 28th, 51st, 100th, 10000th.
+std::string Ordinal(int n) {
+  int tens = n % 100, ones = n % 10;
+  const char* suffix = "th";
+  if (tens < 11 || tens > 13) suffix = ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
+  return std::to_string(n) + suffix;
+}
+
 constexpr std::size_t kNameKept = 13;
 
 // The lines of the data: line n begins after the (n-1)th line feed.
@@ -306,6 +314,21 @@ void FindRespelledNames(const grading::ClassData& cls, Collector& out) {
 
 }  // namespace
 
+// A class that opens here but not where the 1990 limits hold (BRAX_LIMITS=1990, an
+// older copy of the suite): where it first passes them.
+void NotePastThe1990Limits(Collector& events, const grading::ClassData& cls) {
+  if (grading::Limits().Of1990) return;
+  const char* keep = ", which BRAX_LIMITS=1990 and older copies of the suite keep";
+  if (cls.TestCount > grading::kTests1990 && !events.students.empty())
+    events.Note(events.students.front().StartLine(),
+                std::to_string(cls.TestCount) + " scores per student: past the 1990 limit of " +
+                    std::to_string(grading::kTests1990) + keep);
+  if (events.students.size() > static_cast<std::size_t>(grading::kStudents1990))
+    events.Note(events.students[grading::kStudents1990].StartLine(),
+                "a " + Ordinal(grading::kStudents1990 + 1) + " student: past the 1990 limit of " +
+                    std::to_string(grading::kStudents1990) + " students" + keep);
+}
+
 std::vector<Finding> LintClassText(const platform::ClassText& text) {
   std::vector<Finding> findings;
   LineTable lines(text.Bytes);
@@ -331,7 +354,9 @@ std::vector<Finding> LintClassText(const platform::ClassText& text) {
   grading::CountingPass(rb, *cls);
   if (rb.TooManyScoresAt != grading::ReadBuffer::kNowhere)
     events.Warn(lines.LineOf(rb.TooManyScoresAt),
-                "a 28th score on the first student's line: brax stops with \"More than 27 scores.\"");
+                "a " + Ordinal(grading::MaxTests() + 1) +
+                    " score on the first student's line: brax stops with \"" +
+                    grading::TooManyScoresLine() + "\"");
   grading::ReadingPass(rb, *cls, &events);
   if (rb.CommentsFollow) grading::CommentsPass(rb, *cls, &events);
   if (rb.TooManyCommentsAt != grading::ReadBuffer::kNowhere)
@@ -339,9 +364,12 @@ std::vector<Finding> LintClassText(const platform::ClassText& text) {
                 "a 61st comment line: brax stops with \"Too Many Comments\"");
   grading::CloseReadBuffer(rb);
 
-  if (events.students.size() > static_cast<std::size_t>(grading::kMaxStudents))
-    events.Warn(events.students[grading::kMaxStudents].StartLine(),
-                "a 51st student: brax stops with \"More than 50 students.\"");
+  const std::size_t studentLimit = static_cast<std::size_t>(grading::MaxStudents());
+  if (events.students.size() > studentLimit)
+    events.Warn(events.students[studentLimit].StartLine(),
+                "a " + Ordinal(grading::MaxStudents() + 1) + " student: brax stops with \"" +
+                    grading::TooManyStudentsLine() + "\"");
+  NotePastThe1990Limits(events, *cls);
   TokenScan scan = ScanTokens(text.Bytes, lines);
   if (scan.TitleCut) events.Warn(scan.TitleLine, "a title of more than 80 characters is cut to 80");
   Shifted shifted;

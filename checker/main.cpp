@@ -3,6 +3,7 @@
 
 #include "checker/checker.h"
 #include "checker/lint.h"
+#include "grading/class_limits.h"
 #include "platform/class_text.h"
 #include "platform/terminal/terminal_main.h"
 
@@ -46,6 +47,7 @@ const char* const usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  grading::ReadLimitsSetting("brcheck");  // before the terminal is taken over
   // The diagnostics need no terminal: they are answered before it is touched.
   bool lint = false, help = false;
   for (int i = 1; i < argc; ++i) {

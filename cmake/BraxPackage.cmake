@@ -5,7 +5,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brax)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "BRAX maintainers <brax@example.org>")
+set(CPACK_PACKAGE_CONTACT "${BRAX_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "grades, reports and class rosters from a plain-text class file")
 # The summary is the first line of the description; dpkg's indentation is added by CPack.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -23,4 +23,12 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS cups-client)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES OFF)  # already stripped; the debug files stay in the build
+
+# cpack builds what the package holds, and only that, in parallel: the install does not
+# wait for everything (the tests and the benchmarks, one target at a time), and the
+# programs target is built first instead, with all the machine's cores.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+cmake_host_system_information(RESULT BRAX_CORES QUERY NUMBER_OF_LOGICAL_CORES)
+set(CPACK_INSTALL_COMMANDS
+    "${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target programs --parallel ${BRAX_CORES}")
 include(CPack)

@@ -1,9 +1,12 @@
 #include "console/printer.h"
 
+#include <algorithm>
+
 #include "console/config_block.h"
 #include "console/frame.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/text.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -24,10 +27,15 @@ constexpr uint8_t kReadyBits = platform::kPrinterSelected | platform::kPrinterNo
 
 }  // namespace
 
+std::string NotMadeLine(const std::string& name, const std::string& reason) {
+  return FitName("Can't make ", name, reason.empty() ? std::string() : ": " + reason);
+}
+
 void ResetOutput() {
   Output.OutputFile.Close();
   Output.OutputToPrinter = true;
   Output.OutputFileName.clear();
+  Output.NotMade.clear();
   Output.PrinterReset.clear();
   Output.PrinterSetup.clear();
   Output.EightLpiPending = false;
@@ -124,10 +132,10 @@ bool PrinterReady() {
 }
 
 void PrintText(const std::string& text) {
-  std::string t = text.size() > 255 ? text.substr(0, 255) : text;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(t.data());
+  // At most 255 bytes, sent from the text itself.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   std::size_t position = 0;
-  std::size_t remaining = t.size();
+  std::size_t remaining = std::min<std::size_t>(text.size(), 255);
   if (Output.OutputToPrinter) {
     for (;;) {
       uint16_t sent = static_cast<uint16_t>(remaining);
@@ -165,7 +173,7 @@ void OutputTrouble(uint8_t status) {
     if (status == 0) status = PrinterStatus(0);
     message = "Printer " + PrinterStatusText(status) + "  Fix & press a key.";
   } else {
-    message = "Can't write to " + Output.OutputFileName + ".  Fix & press a key.";
+    message = FitName("Can't write to ", Output.OutputFileName, ".  Fix & press a key.");
   }
   WriteCentred(message, 20, ConfigBlock.BlinkAttr, 60);
   WriteCentred("Or press <Esc> to quit.", 21, ConfigBlock.PlainAttr, 60);

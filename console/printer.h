@@ -18,8 +18,15 @@ struct OutputState {
   bool EightLpiPending = false;
   // The user gave up at the printer-trouble message: the run ends as a failure.
   bool GaveUp = false;
+  // Why the output file named in the DOS form could not be made, for the start screen
+  // ("" when it was made or none was named).
+  std::string NotMade;
 };
 extern OutputState Output;
+
+// The start screen's line for an output file that could not be made: its name (cut
+// in the middle when long) and the host's reason.
+std::string NotMadeLine(const std::string& name, const std::string& reason);
 
 // Clears the output state (closing an open output file quietly).
 void ResetOutput();

@@ -199,4 +199,13 @@ std::string UpperStr255(const std::string& text) {
   return out;
 }
 
+std::string FitName(const std::string& before, const std::string& name, const std::string& after,
+                    std::size_t width) {
+  std::size_t fixed = before.size() + after.size();
+  if (fixed + name.size() <= width) return before + name + after;
+  std::size_t room = width > fixed + 3 ? width - fixed - 3 : 0;
+  std::size_t head = room / 3;  // more of the end, where the name of the file stands
+  return before + name.substr(0, head) + "..." + name.substr(name.size() - (room - head)) + after;
+}
+
 }  // namespace console

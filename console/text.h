@@ -35,6 +35,11 @@ inline std::string_view TrimView(std::string_view text, const CharSet& chars) {
   while (e > b && trims(text[e - 1])) --e;
   return text.substr(b, e - b);
 }
+// `before` + `name` + `after` in at most `width` characters (the band inside the
+// backdrop's frame): a name too long for it loses its middle, marked "...", so that
+// its start and its end (the file's own name) still show.
+std::string FitName(const std::string& before, const std::string& name, const std::string& after,
+                    std::size_t width = 60);
 std::string UpperStr(const std::string& text);     // cut to 80
 std::string UpperStr255(const std::string& text);  // cut to 255
 // Value in fixed point with `decimals` digits, halves rounded away from zero.

@@ -13,7 +13,7 @@
 namespace grading {
 
 constexpr int kMaxComments = 60;
-constexpr int kViewCols = 150;  // cells of a heading row of the view buffer
+constexpr int kViewCols = 150;  // cells of a heading row of the 1990 view buffer
 
 struct StudentRecord {
   std::string LastName;   // at most 13
@@ -29,15 +29,16 @@ struct StudentRecord {
 };
 
 struct ClassData {
-  // Every table and comment row zero.
-  ClassData() : RawTable(), ProcessedTable(), ConvertedTable(), CommentRows() {}
+  // Every comment row zero; the tables hold no student.
+  ClassData() : CommentRows() {}
   // For an object of static storage, which is zero before any constructor runs: its
-  // 40 KB of tables and comment rows are left as they are, so that their pages are
-  // not touched before the class uses them.
+  // comment rows are left as they are, so that their pages are not touched before
+  // the class uses them.
   struct InZeroedStorage {};
   explicit ClassData(InZeroedStorage) {}
 
-  std::array<StudentRecord, kMaxStudents + 1> Students{};  // 1..StudentCount
+  // 1..StudentCount (entry 0 unused); the checker keeps only those within the limit.
+  std::vector<StudentRecord> Students;
   int StudentCount = 0;
   int TestCount = 0;
   int CommentCount = 0;
@@ -45,7 +46,8 @@ struct ClassData {
   // Comment k in UTF-8 as the file spells it, where that differs; empty where not.
   std::array<std::string, kMaxComments + 1> CommentsUtf8{};
 
-  ScoreTable RawTable;        // the scores as read; column 28 unweighted totals or averages
+  // Each sized to the class (SizeTable): TestCount test columns and kAvgColumn.
+  ScoreTable RawTable;        // the scores as read; kAvgColumn unweighted totals or averages
   ScoreTable ProcessedTable;  // weighted or multiplied scores
   ScoreTable ConvertedTable;  // the SAT-type conversion
 
@@ -61,7 +63,7 @@ struct ClassData {
   bool HasGradeColumn = false;
   bool HasLWColumn = false;
   char ClassMark = ' ';  // an apostrophe when the class field is a year
-  std::bitset<kMaxTests + 1> ProtectedTests;  // test t protected: bit t
+  std::bitset<kTestCeiling + 1> ProtectedTests;  // test t protected: bit t
   int DroppableTests = 0;
   bool FractionalScores = false;
   bool BigClass = false;  // TestCount x StudentCount above 100
@@ -70,17 +72,22 @@ struct ClassData {
   std::array<std::array<uint8_t, 160>, kMaxComments + 1> CommentRows;
   std::vector<std::string> StudentLabels;  // one per student, at most 40 each
 
-  // The viewer's heading row (150 cells of character and attribute) and the cell of
-  // the blank that opens its " Tot |" label.
-  std::array<uint8_t, kViewCols * 2> HeadingTemplate{};
+  // The viewer's heading row (character and attribute, 150 cells or the width of the
+  // class's table if that is more) and the cell of the blank that opens its " Tot |"
+  // label.
+  std::vector<uint8_t> HeadingTemplate;
   int ViewAvgColumn = 0;
-  // The statistics display's heading row.
-  std::array<uint8_t, kViewCols * 2> StatHeading{};
+  // The statistics display's heading row, 150 cells.
+  std::vector<uint8_t> StatHeading;
 };
 
 extern ClassData Class;
 
 // An empty class (tests start from it).
 void ResetClassData();
+
+// Room for the class's StudentCount students and TestCount tests: the students and
+// the three score tables, every value 0 (for a class that is not read from a file).
+void SizeClass(ClassData& cls);
 
 }  // namespace grading

@@ -1,5 +1,7 @@
 #include "grading/class_loader.h"
 
+#include <algorithm>
+
 #include "console/config_block.h"
 #include "console/dates.h"
 #include "console/files.h"
@@ -100,9 +102,11 @@ bool ChooseClassFile() {
       if (console::OutputIsClassFile(output, name)) output.clear();
       if (!output.empty()) {
         console::Output.OutputFile.Close();
+        std::string shown = console::UpperStr(console::TrimChars(output, console::TrimSet()));
         if (console::Output.OutputFile.Create(output) == platform::kIoOk)
-          console::Output.OutputFileName =
-              console::UpperStr(console::TrimChars(output, console::TrimSet()));
+          console::Output.OutputFileName = shown;
+        else
+          console::Output.NotMade = console::NotMadeLine(shown, console::Output.OutputFile.Reason());
         if (console::Output.OutputFileName.empty()) console::Output.OutputFile.Close();
       }
     }
@@ -191,20 +195,6 @@ void BuildStudentLabels() {
 
 void BuildHeadingTemplate() {
   const console::ConfigRecord& c = console::ConfigBlock;
-  std::array<uint8_t, kViewCols * 2>& h = Class.HeadingTemplate;
-  for (int i = 0; i < kViewCols; ++i) {
-    h[i * 2] = ' ';
-    h[i * 2 + 1] = c.ReverseAttr;
-  }
-  auto put = [&](int cell, const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      int at = cell + static_cast<int>(i);
-      if (at >= 1 && at <= kViewCols) h[(at - 1) * 2] = static_cast<uint8_t>(text[i]);
-    }
-  };
-  const std::string& shortTitle = console::Frame.ShortTitle;
-  put(1, shortTitle);
-  put(static_cast<int>(shortTitle.size()) + 3, Class.FileDateShort);
   std::string text = "CLS MAJ ";
   if (Class.HasGradeColumn) text += "|Gr";
   if (Class.HasLWColumn) text += std::string(Class.HasGradeColumn ? "/" : "|") + "L";
@@ -214,10 +204,26 @@ void BuildHeadingTemplate() {
     text += Class.ProtectedTests.test(static_cast<std::size_t>(t)) ? "+" : "#";
     text += std::to_string(t) + "|";
   }
-  put(24, text);
   Class.ViewAvgColumn = 24 + static_cast<int>(text.size());
+  // 150 cells within the 1990 limits (where 27 tests with a grade and an L/W column
+  // lose the last "|"), else as many as the tests need.
+  const int cells = Class.TestCount <= kTests1990 ? kViewCols
+                                                  : std::max(kViewCols, Class.ViewAvgColumn + 5);
+  std::vector<uint8_t>& h = Class.HeadingTemplate;
+  h.assign(static_cast<std::size_t>(cells) * 2, ' ');
+  for (int i = 0; i < cells; ++i) h[i * 2 + 1] = c.ReverseAttr;
+  auto put = [&](int cell, const std::string& piece) {
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      int at = cell + static_cast<int>(i);
+      if (at >= 1 && at <= cells) h[(at - 1) * 2] = static_cast<uint8_t>(piece[i]);
+    }
+  };
+  const std::string& shortTitle = console::Frame.ShortTitle;
+  put(1, shortTitle);
+  put(static_cast<int>(shortTitle.size()) + 3, Class.FileDateShort);
+  put(24, text);
   put(Class.ViewAvgColumn, " Tot |");
-  for (int cell = Class.ViewAvgColumn + 6; cell <= kViewCols; ++cell) h[(cell - 1) * 2 + 1] = c.PlainAttr;
+  for (int cell = Class.ViewAvgColumn + 6; cell <= cells; ++cell) h[(cell - 1) * 2 + 1] = c.PlainAttr;
 }
 
 bool LoadClass() {

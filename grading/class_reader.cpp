@@ -48,7 +48,7 @@ struct FieldText {
 };
 
 [[noreturn]] void CantDigest(const ReadBuffer& rb) {
-  console::FatalError("Can't digest " + rb.FileName, rb.Rules.MemoryLine2);
+  console::FatalError(console::FitName("Can't digest ", rb.FileName, ""), rb.Rules.MemoryLine2);
 }
 
 bool Starts(const std::string& field, const std::string& letters) {
@@ -671,6 +671,29 @@ inline bool PlainScoreAt(const uint8_t* block, std::size_t last, std::size_t pos
 // The student's scores from test `t` on, as long as they are plain (PlainScoreAt), read
 // in one go, each as ReadField and ScoreOf would take it; the buffer is left as
 // ReadField leaves it after the last of them. The next test to read the long way.
+// Room for student `count` among the students and in the raw table's test columns,
+// grown by doubling so that the students of a large class are not copied again and
+// again.
+void MakeRoomFor(ClassData& cls, int count) {
+  std::size_t need = static_cast<std::size_t>(count) + 1;
+  if (cls.Students.size() >= need) return;
+  std::size_t size = std::max(need, cls.Students.size() * 2);
+  cls.Students.resize(size);
+  for (int t = 1; t <= cls.TestCount; ++t) cls.RawTable[t].Values.resize(size);
+}
+
+// The students and the raw table cut to the students read, without spare room.
+void FitToStudents(ClassData& cls, int stored) {
+  std::size_t size = static_cast<std::size_t>(stored) + 1;
+  cls.Students.resize(size);
+  cls.Students.shrink_to_fit();
+  for (int t = 1; t <= cls.TestCount; ++t) {
+    cls.RawTable[t].Values.resize(size);
+    cls.RawTable[t].Values.shrink_to_fit();
+  }
+  cls.RawTable[kAvgColumn].Values.assign(size, 0.0);
+}
+
 int ReadPlainScores(ReadBuffer& rb, ClassData& cls, int t, int count, bool store,
                     ReadEvents* events) {
   const uint8_t* block = rb.Block;
@@ -737,11 +760,10 @@ void CountingPass(ReadBuffer& rb, ClassData& cls) {
   int count = 0, droppable = 0;
   while (Starts(field, rules.ScoreLetters)) {
     ++count;
-    if (count > kMaxTests) {
-      if (rules.LimitsEndTheProgram)
-        console::FatalError("More than " + std::to_string(kMaxTests) + " scores.", "Too Many.");
+    if (count > MaxTests()) {
+      if (rules.LimitsEndTheProgram) console::FatalError(TooManyScoresLine(), "Too Many.");
       rb.TooManyScoresAt = rb.TokenStart;
-      count = kMaxTests;
+      count = MaxTests();
       break;
     }
     if (rules.KeepProtectedTests && HoldsEither(field, '!', '+'))
@@ -760,8 +782,9 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
   cls.FractionalScores = false;
   rb.CommentsFollow = false;
   cls.StudentCount = 0;
-  cls.RawTable = ScoreTable{};
-  for (auto& s : cls.Students) s = StudentRecord{};
+  cls.Students.assign(1, StudentRecord{});
+  SizeTable(cls.RawTable, cls.TestCount, 0);
+  const int storeLimit = MaxStudents();
   cls.TestTitles.clear();
   if (rb.HasTitleLine) ReadLine(rb);
   const uint64_t remarksFrom = DataOffset(rb);
@@ -790,7 +813,8 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
     if (rules.StudentLimit > 0 && count > rules.StudentLimit)
       console::FatalError("More than " + std::to_string(rules.StudentLimit) + " students.",
                           "Too many.");
-    bool store = count <= kMaxStudents;
+    bool store = count <= storeLimit;
+    if (store) MakeRoomFor(cls, count);
     // A stored student is read into its place (emptied above), one past the limit into
     // a record of its own.
     StudentRecord unstored;
@@ -825,6 +849,7 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
     }
     if (events) events->StudentEnds(count);
   }
+  FitToStudents(cls, std::min(cls.StudentCount, storeLimit));
   cls.BigClass = cls.TestCount * cls.StudentCount > 100;
 }
 

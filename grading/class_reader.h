@@ -11,9 +11,10 @@
 //   if (rb.CommentsFollow) grading::CommentsPass(rb, cls);   // cls.Comments 1..CommentCount
 //   grading::CloseReadBuffer(rb);
 //
-// Every failure (no memory, a short block read, the 28th score, the 51st student, the
-// 61st comment) ends the program through console::FatalError with its two lines, so
-// the calls above either succeed or do not come back. The reader fills only the items
+// Every failure (no memory, a short block read, a score or a student past the limits
+// of grading/class_limits.h, the 61st comment) ends the program through
+// console::FatalError with its two lines, so the calls above either succeed or do not
+// come back. The reader fills only the items
 // named in ClassData's comments as "as read" ones: StudentCount, TestCount,
 // CommentCount, Comments, Students, RawTable, ClassTitle, HasGradeColumn,
 // HasLWColumn, ClassMark, ProtectedTests, DroppableTests, FractionalScores, BigClass.
@@ -54,10 +55,10 @@ struct ReaderRules {
   // Scores marked "!" or "+" on the first student protect their test.
   bool KeepProtectedTests = true;
   // A student past this many ends the program; 0: no limit (students past
-  // kMaxStudents are counted and reported through ReadEvents, not stored).
-  int StudentLimit = kMaxStudents;
+  // MaxStudents() are counted and reported through ReadEvents, not stored).
+  int StudentLimit = MaxStudents();
   std::string CommentLimitLine2 = "Can't have more than 60";
-  // The 28th score and the 61st comment end the program. When not (the checker's
+  // A score past the limit and the 61st comment end the program. When not (the checker's
   // diagnostics), the count of scores stops at the limit, the comments pass stops at
   // the comment past it, and where that happened is kept in the buffer.
   bool LimitsEndTheProgram = true;
@@ -74,7 +75,7 @@ class ReadEvents {
  public:
   virtual ~ReadEvents() = default;
   // A last-name field has been read and the student counted (count = StudentCount,
-  // which may pass kMaxStudents under the checker's rules).
+  // which may pass MaxStudents() under the checker's rules).
   virtual void StudentBegins(int /*count*/) {}
   // Each field of the student, last name first, trimmed but not cut or padded.
   virtual void Field(FieldKind /*kind*/, const std::string& /*trimmed*/) {}
@@ -123,7 +124,7 @@ struct ReadBuffer {
   uint64_t TokenStart = 0;    // the first character of the last field (after separators)
   bool TextCut = false;       // the last field or line lost characters past 80
   static constexpr uint64_t kNowhere = ~uint64_t(0);
-  uint64_t TooManyScoresAt = kNowhere;    // the field of the 28th score
+  uint64_t TooManyScoresAt = kNowhere;    // the field of the score past the limit
   uint64_t TooManyCommentsAt = kNowhere;  // the line of the 61st comment
 };
 

@@ -74,8 +74,8 @@ void OmitLowest() {
   ScoreTable& processed = Class.ProcessedTable;
   const ScoreTable& raw = Class.RawTable;
   for (int s = 1; s <= Class.StudentCount; ++s) {
-    double work[kMaxTests + 1] = {};
-    bool marked[kMaxTests + 1] = {};
+    double work[kTestCeiling + 1] = {};
+    bool marked[kTestCeiling + 1] = {};
     for (int t = 1; t <= n; ++t) {
       double v = Run.AveragesMode ? raw[t].Values[s] : processed[t].Values[s];
       work[t] = v >= MissingMark ? 0 : v;

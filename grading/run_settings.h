@@ -27,7 +27,7 @@ struct RunSettings {
   uint8_t ViewContent = 0;
   double MissingValue = 0.5;
   uint8_t OmitCount = 0;
-  std::array<double, kMaxTests + 1> TestWeights{};  // 1..27, 1.0 each after a load
+  std::array<double, kTestCeiling + 1> TestWeights{};  // 1..TestCount, 1.0 each after a load
   bool ReloadRequest = false;  // set by L: load another file when the menu ends
 
   bool FirstLoadDone = false;   // the first-load set-up has run
@@ -54,6 +54,29 @@ extern MenuTextSet Texts;
 
 // 0 in totals mode, 1 in averages mode.
 inline int ModeIndex() { return Run.AveragesMode ? 1 : 0; }
+
+// The reports that the two menus offer, each by its key.
+enum class ReportItem {
+  kCover,               // main menu M
+  kUnweighted,          // U
+  kGraph,               // G
+  kHistograms,          // H
+  kConversion,          // S
+  kStatistics,          // D
+  kProcessed,           // weights menu P
+  kRawProcessed,        // R
+  kWeightedAverages,    // D, in averages mode
+  kWeightedGraph,       // G
+  kWeightedHistograms,  // H
+  kWeightedConversion,  // S
+};
+
+// The run settings as choosing `item` in its menu leaves them for the report: its menu
+// letter and kind, the scores it shows and what the view buffer will hold; the menus
+// and the batch mode both choose through it. The weights menu's graph, histograms and
+// conversion show the scores of its last table (ScoreMode 2 or 3): `weightedScores`
+// names them, 0 keeps those of now.
+void ChooseReport(ReportItem item, uint8_t weightedScores = 0);
 
 // The run settings as they are after a successful load of a class of `testCount` tests.
 void ResetRunSettingsForLoad(int testCount);

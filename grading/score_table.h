@@ -2,33 +2,35 @@
 // each column carrying its own statistics.
 #pragma once
 
-#include <cstdint>
+#include <vector>
+
+#include "grading/class_limits.h"
 
 namespace grading {
-
-constexpr int kMaxStudents = 50;
-constexpr int kMaxTests = 27;
-constexpr int kAvgColumn = 28;  // the column of each student's average or total
 
 // A missing score (X in the class file) and a score dropped by the omit rule; the
 // statistics never count either.
 constexpr double MissingMark = 1e9;
 constexpr double DroppedMark = -1e9;
 
-// Plain data with no initialisers of its own, so that the tables of the program's one
-// class (grading::Class) are not written at start-up: `ScoreColumn c{}` and
-// `ScoreTable t{}` are zero, as is every table of a ClassData.
+// A column holds one value per student of the class; `ScoreColumn c{}` and
+// `ScoreTable t{}` hold none until they are sized (SizeTable).
 struct ScoreColumn {
-  double Values[kMaxStudents + 1];  // index = student 1..50; 0 unused
-  uint8_t EarnedCount;
-  double High, Low, Mean, StdDev;
+  std::vector<double> Values;  // index = student 1..StudentCount; 0 unused
+  int EarnedCount = 0;
+  double High = 0, Low = 0, Mean = 0, StdDev = 0;
 };
 
-// Columns 1..27 are the tests, column 28 the averages or totals; 0 unused.
+// Columns 1..TestCount are the tests, kAvgColumn the averages or totals; the other
+// columns stay empty.
 struct ScoreTable {
   ScoreColumn Columns[kAvgColumn + 1];
   ScoreColumn& operator[](int column) { return Columns[column]; }
   const ScoreColumn& operator[](int column) const { return Columns[column]; }
 };
+
+// Gives columns 1..tests and the averages column room for students 1..students, every
+// value 0 and every statistic 0; the other columns are emptied.
+void SizeTable(ScoreTable& table, int tests, int students);
 
 }  // namespace grading

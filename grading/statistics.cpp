@@ -11,7 +11,8 @@ void ColumnStats(ScoreColumn& column, int studentCount) {
   int earned = 0;
   double sum = 0, sumOfSquares = 0;
   double high = DroppedMark, low = MissingMark;
-  for (int s = 1; s <= studentCount && s <= kMaxStudents; ++s) {
+  const int held = static_cast<int>(column.Values.size()) - 1;
+  for (int s = 1; s <= studentCount && s <= held; ++s) {
     double v = column.Values[s];
     if (v == DroppedMark || v == MissingMark) continue;
     ++earned;
@@ -20,7 +21,7 @@ void ColumnStats(ScoreColumn& column, int studentCount) {
     if (v > high) high = v;
     if (v < low) low = v;
   }
-  column.EarnedCount = static_cast<uint8_t>(earned);
+  column.EarnedCount = earned;
   if (earned == 0) {
     column.High = column.Low = column.Mean = column.StdDev = 0;
     return;

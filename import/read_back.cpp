@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "grading/class_limits.h"
 #include "grading/class_reader.h"
 #include "import/cells.h"
 #include "platform/class_text.h"
@@ -19,11 +20,11 @@ std::string Stored(const std::string& utf8, std::size_t most) {
 }  // namespace
 
 std::string LimitProblem(const Gradebook& book) {
-  if (book.Tests.size() > static_cast<std::size_t>(grading::kMaxTests))
-    return "more than " + std::to_string(grading::kMaxTests) + " tests (the class file's limit): the input has " +
+  if (book.Tests.size() > static_cast<std::size_t>(grading::MaxTests()))
+    return "more than " + std::to_string(grading::MaxTests()) + " tests (the class file's limit): the input has " +
            std::to_string(book.Tests.size());
-  if (book.Students.size() > static_cast<std::size_t>(grading::kMaxStudents))
-    return "more than " + std::to_string(grading::kMaxStudents) +
+  if (book.Students.size() > static_cast<std::size_t>(grading::MaxStudents()))
+    return "more than " + std::to_string(grading::MaxStudents()) +
            " students (the class file's limit): the input has " + std::to_string(book.Students.size());
   if (book.Tests.empty()) return "no test: no column of the input holds scores";
   return {};

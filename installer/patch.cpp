@@ -235,22 +235,25 @@ SuiteFolderRec SuiteFolder() {
 namespace {
 
 // Waits, within a bound, for another installer recording in the folder to finish.
-// False when it is still at work; the lock is then not ours.
-bool LockSuiteFolder(const SuiteFolderRec& folder, platform::FolderLock& lock) {
+// kBusy when it is still at work, kCannotLock when the lock file is one no lock can
+// be taken on; the lock is then not ours.
+platform::LockResult LockSuiteFolder(const SuiteFolderRec& folder, platform::FolderLock& lock) {
   platform::Platform& host = platform::Current();
   for (int step = 0;; ++step) {
-    switch (platform::TryLockFolder(folder.Prefix, lock)) {
+    switch (platform::LockResult result = platform::TryLockFolder(folder.Prefix, lock)) {
       case platform::LockResult::kHeld:
         console::WriteCentred("", 19, ConfigBlock.PlainAttr, 60);
         // Copies that a killed run left beside the programs are no one's now.
         platform::RemoveStaleCopies(folder.Prefix);
-        return true;
+        return result;
       case platform::LockResult::kNoLockFile:
-        return true;  // nothing can be written in such a folder, so no one else writes
+        return result;  // nothing can be written in such a folder, so no one else writes
+      case platform::LockResult::kCannotLock:
+        return result;  // no lock is not "nothing to lock": it is refused
       case platform::LockResult::kBusy:
         break;
     }
-    if (step == kLockWaitSteps) return false;
+    if (step == kLockWaitSteps) return platform::LockResult::kBusy;
     if (step == 0)
       console::WriteCentred("Another BRINST is recording here.  Waiting ...", 19,
                             console::WithBlink(ConfigBlock.PlainAttr), 60);
@@ -267,9 +270,17 @@ void WriteChanges() {
     for (int row = 5; row <= 21; ++row) console::WriteCentred("", row, plain, 60);
     SuiteFolderRec folder = SuiteFolder();
     platform::FolderLock& lock = SuiteLock;
-    if (!LockSuiteFolder(folder, lock)) {
+    platform::LockResult locked = LockSuiteFolder(folder, lock);
+    if (locked == platform::LockResult::kBusy || locked == platform::LockResult::kCannotLock) {
       for (int row = 5; row <= 21; ++row) console::WriteCentred("", row, plain, 60);
-      console::WriteCentred("Another BRINST is still recording in this folder.", 9, plain, 60);
+      if (locked == platform::LockResult::kBusy) {
+        console::WriteCentred("Another BRINST is still recording in this folder.", 9, plain, 60);
+      } else {
+        // The lock file is not one a lock can be taken on: whoever put it there could
+        // switch the lock off for everyone. The user removes it and records again.
+        console::WriteCentred(console::FitName("Can't lock ", lock.path, ""), 8, plain, 60);
+        console::WriteCentred("Remove that file, then record again.", 9, plain, 60);
+      }
       console::WriteCentred("Reconfiguration NOT written to the files", 11, ConfigBlock.EmphAttr,
                             60);
       exitCode = 1;

@@ -127,4 +127,37 @@ ChildResult RunHostProgram(const std::vector<std::string>& argv, const std::stri
   return result;
 }
 
+ChildResult RunHostProgramForFile(std::vector<std::string> argv, const std::string& name,
+                                  const std::string& input, std::string& bytes) {
+  bytes.clear();
+  const std::string tmp = GetEnv("TMPDIR");
+  std::string folder = (tmp.empty() ? std::string("/tmp") : tmp) + "/brax-XXXXXX";
+  if (!::mkdtemp(folder.data())) {
+    ChildResult none;
+    none.Errors = "can't make a temporary folder: " + std::string(std::strerror(errno));
+    return none;
+  }
+  const std::string path = folder + "/" + name;
+  argv.push_back(path);
+  ChildResult result = RunHostProgram(argv, input);
+  if (result.Started && result.ExitCode == 0) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char buffer[65536];
+    ssize_t n = 0;
+    while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) != 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (fd < 0 || n < 0) {
+      result.ExitCode = -1;
+      result.Errors = "can't read what it made: " + std::string(std::strerror(errno));
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ::unlink(path.c_str());
+  ::rmdir(folder.c_str());
+  return result;
+}
+
 }  // namespace platform

@@ -28,4 +28,11 @@ struct ChildResult {
 ChildResult RunHostProgram(const std::vector<std::string>& argv, const std::string& input,
                            bool keepOutput = false);
 
+// Runs a program that writes its result to the file named by its last argument: the
+// arguments are `argv` and then a file `name` in a folder of its own, made for the run
+// in TMPDIR (else /tmp). When the program succeeds, the file's bytes come back in
+// `bytes`; the file and its folder are removed in every case.
+ChildResult RunHostProgramForFile(std::vector<std::string> argv, const std::string& name,
+                                  const std::string& input, std::string& bytes);
+
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/dos_names.h"
+#include "platform/output_files.h"
 
 namespace platform {
 namespace {
@@ -58,30 +59,17 @@ int DosFile::Open(const std::string& dosName, int mode) {
     case DosDevice::kNull: kind_ = Kind::kNull; return kIoOk;
     case DosDevice::kNone: break;
   }
-  // Opening never waits: an output FIFO with no reader or a device that is not ready
-  // answers at once, and so does a FIFO opened for reading that has no writer yet.
-  bool output = (mode & O_CREAT) != 0;
+  // Opening never waits: a FIFO opened for reading that has no writer yet answers at
+  // once. (Files for writing are opened by OpenOutput.)
   bool reading = (mode & O_ACCMODE) == O_RDONLY;
-  int fd = ::open(HostPath(dosName).c_str(),
-                  mode | O_CLOEXEC | (output ? O_NONBLOCK | O_NOCTTY : 0) | (reading ? O_NONBLOCK : 0),
-                  0666);
+  int fd = ::open(HostPath(dosName).c_str(), mode | O_CLOEXEC | (reading ? O_NONBLOCK : 0));
   if (fd < 0) return IoResultOf(errno, !reading);
   struct stat st;
-  bool known = ::fstat(fd, &st) == 0;
-  if (known && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return kIoAccessDenied;
   }
   waitForRoom_ = false;
-  if (output) {
-    if (known && S_ISREG(st.st_mode)) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    } else {
-      // Its writes wait for room at most the printer's bounded wait.
-      waitForRoom_ = true;
-      IgnoreBrokenPipes();
-    }
-  }
   if (reading) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   kind_ = Kind::kHost;
@@ -90,8 +78,108 @@ int DosFile::Open(const std::string& dosName, int mode) {
 
 int DosFile::OpenRead(const std::string& dosName) { return Open(dosName, O_RDONLY); }
 int DosFile::OpenReadWrite(const std::string& dosName) { return Open(dosName, O_RDWR); }
+namespace {
+// The output file that ClaimOutputFile opened, until Create takes it over.
+DosFile Claimed;
+}  // namespace
+
+int DosFile::OpenOutput(const std::string& hostPath, bool empty) {
+  Close();
+  reason_.clear();
+  OutputWhere where = WhereOutputGoes(hostPath);
+  int fd = -1;
+  if (where.kind == OutputKind::kInherited) {
+    fd = ::fcntl(where.descriptor, F_DUPFD_CLOEXEC, 3);
+  } else {
+    // Never O_TRUNC: the lock comes first, so a file another program is writing is
+    // never emptied under it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+      if (fd < 0) break;
+      struct stat held, named;
+      if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) break;
+      if (!LockOutputFile(fd)) {
+        ::close(fd);
+        reason_ = "another program is writing it";
+        return kIoLocked;
+      }
+      // A file renamed over the name meanwhile is the one to write.
+      if (::stat(hostPath.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+          named.st_ino == held.st_ino)
+        break;
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) {
+    int error = errno;
+    // A FIFO or device with nothing on the other side answers "no such device".
+    reason_ = error == ENXIO ? "nothing reads from it" : HostReason(error);
+    return IoResultOf(error, true);
+  }
+  struct stat st;
+  bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    reason_ = HostReason(EISDIR);
+    return kIoAccessDenied;
+  }
+  bool regular = known && S_ISREG(st.st_mode);
+  if (regular && empty && where.kind != OutputKind::kInherited && ::ftruncate(fd, 0) != 0) {
+    int error = errno;
+    ::close(fd);
+    reason_ = HostReason(error);
+    return IoResultOf(error, true);
+  }
+  // An inherited descriptor is shared with the caller (a shell's terminal or pipe):
+  // its flags stay as they were.
+  waitForRoom_ = !regular && where.kind != OutputKind::kInherited;
+  if (where.kind != OutputKind::kInherited) {
+    if (regular) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    } else {
+      // Its writes wait for room at most the printer's bounded wait.
+      IgnoreBrokenPipes();
+    }
+  }
+  fd_ = fd;
+  kind_ = Kind::kHost;
+  return kIoOk;
+}
+
 int DosFile::Create(const std::string& dosName) {
-  return Open(dosName, O_WRONLY | O_CREAT | O_TRUNC);
+  switch (DeviceOf(dosName)) {
+    case DosDevice::kPrinter:
+    case DosDevice::kNull: return Open(dosName, O_WRONLY);
+    case DosDevice::kNone: break;
+  }
+  std::string host = HostPath(dosName);
+  if (Claimed.IsOpen()) {
+    struct stat held, named;
+    if (::fstat(Claimed.fd_, &held) == 0 && ::stat(host.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      Close();
+      reason_.clear();
+      std::swap(fd_, Claimed.fd_);
+      std::swap(kind_, Claimed.kind_);
+      waitForRoom_ = Claimed.waitForRoom_;
+      if (S_ISREG(held.st_mode) && ::ftruncate(fd_, 0) != 0) {
+        reason_ = HostReason(errno);
+        Close();
+        return kIoDiskWrite;
+      }
+      return kIoOk;
+    }
+  }
+  return OpenOutput(host, true);
+}
+
+int ClaimOutputFile(const std::string& dosName, std::string& reason) {
+  Claimed.Close();
+  if (DeviceOf(dosName) != DosDevice::kNone) return kIoOk;
+  int rc = Claimed.OpenOutput(HostPath(dosName), false);
+  reason = Claimed.Reason();
+  return rc;
 }
 
 int DosFile::Read(void* buffer, std::size_t count, std::size_t& got) {

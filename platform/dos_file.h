@@ -21,6 +21,7 @@ constexpr int kIoTooManyFiles = 4;
 constexpr int kIoAccessDenied = 5;
 constexpr int kIoDiskRead = 100;
 constexpr int kIoDiskWrite = 101;
+constexpr int kIoLocked = 33;  // another program holds the file's lock
 constexpr int kIoNotOpen = 103;
 constexpr int kIoDeviceWriteFault = 160;
 
@@ -36,6 +37,11 @@ class DosFile {
   // Creates the file, or empties it when it exists, for writing. A FIFO or a device
   // is opened without blocking (one with no reader fails at once), and a write to it
   // that finds no room for the printer's bounded wait fails with a write fault.
+  // A file is locked (flock) before it is emptied and for as long as it stays open;
+  // one that another program holds is kIoLocked and stays as it is. /dev/stdout,
+  // /dev/fd/N and /proc/self/fd/N write to the descriptor the program got, a
+  // symbolic link to the file it names. The file that ClaimOutputFile opened is taken
+  // over.
   int Create(const std::string& dosName);
   // got/written: the bytes actually moved, also when the result is an error.
   int Read(void* buffer, std::size_t count, std::size_t& got);
@@ -45,15 +51,26 @@ class DosFile {
   int Close();
   bool IsOpen() const { return kind_ != Kind::kClosed; }
   bool IsPrinter() const { return kind_ == Kind::kPrinter; }
+  // The host's reason for the last open that failed, in words ("" when none).
+  const std::string& Reason() const { return reason_; }
 
  private:
   enum class Kind { kClosed, kHost, kPrinter, kNull };
   int Open(const std::string& dosName, int mode);
+  int OpenOutput(const std::string& hostPath, bool empty);
+  friend int ClaimOutputFile(const std::string& dosName, std::string& reason);
   Kind kind_ = Kind::kClosed;
   int fd_ = -1;
   bool waitForRoom_ = false;  // an output that is not a regular file: bounded waits
   bool reportStarted_ = false;  // the printer device has had bytes since it was opened
+  std::string reason_;
 };
+
+// Opens and locks the output file named on the command line before the program takes
+// the terminal, without emptying it yet (the program may still find that it is the
+// class file); the program's Create of the same file takes it over. kIoLocked when
+// another program is writing it; `reason` receives the host's words on failure.
+int ClaimOutputFile(const std::string& dosName, std::string& reason);
 
 // True when both names reach one existing host file (the same file under two names
 // counts too).

@@ -143,10 +143,8 @@ bool EndsWithExe(const std::string& part) {
 }  // namespace
 
 DosDevice DeviceOf(const std::string& dosName) {
-  std::string base = dosName;
-  auto slash = base.find_last_of("\\/:");
-  if (slash != std::string::npos) base = base.substr(slash + 1);
-  base = Upper(base.substr(0, base.find('.')));
+  // Only the bare names: "nul.txt" or "C:\X\PRN" is a file a teacher means to keep.
+  std::string base = Upper(dosName);
   if (base == "PRN" || base == "LPT1") return DosDevice::kPrinter;
   if (base == "NUL") return DosDevice::kNull;
   return DosDevice::kNone;
@@ -203,6 +201,12 @@ std::string HostPath(const std::string& dosName) {
   }
   if (host.empty() && !s.empty()) host.assign(1, '.');
   return host;
+}
+
+std::string DriveLetterRefusal(const std::string& option, const std::string& name) {
+  if (name.size() < 2 || !IsLetter(name[0]) || name[1] != ':') return "";
+  return option + " " + name + ": a drive letter names no place here (./" + name +
+         " is a file of that name)";
 }
 
 std::vector<std::string> DosArguments(int argc, char** argv) {
@@ -284,6 +288,14 @@ std::string DosQuotedForm(const std::string& arg) {
          arg.substr(end);
 }
 
+// The output file that a DOS-form argument names: the text after its first double
+// quote up to the next one; none when the quote is not closed.
+std::string QuotedName(const std::string& arg) {
+  std::size_t open = arg.find('"');
+  std::size_t close = arg.find('"', open + 1);
+  return close == std::string::npos ? std::string() : arg.substr(open + 1, close - open - 1);
+}
+
 }  // namespace
 
 ProgramArguments ReadProgramArguments(const std::vector<std::string>& hostArgs,
@@ -325,11 +337,22 @@ ProgramArguments ReadProgramArguments(const std::vector<std::string>& hostArgs,
           result.error = "the name of the output file cannot hold a double quote";
           return result;
         }
+        result.error = DriveLetterRefusal(option, file);
+        if (!result.error.empty()) return result;
         result.args.push_back("\"" + DosPathForm(file) + "\"");
+        result.outputNamed = true;
+        result.output = DosPathForm(file);
+        result.outputShown = file;
+        result.outputFromOption = true;
         continue;
       }
       if (arg.find('"') != std::string::npos) {
-        result.args.push_back(DosQuotedForm(arg));
+        std::string dos = DosQuotedForm(arg);
+        result.args.push_back(dos);
+        result.outputNamed = true;
+        result.output = QuotedName(dos);
+        result.outputShown = QuotedName(arg);
+        result.outputFromOption = false;
         continue;
       }
     }

@@ -8,14 +8,18 @@ namespace platform {
 
 enum class DosDevice { kNone, kPrinter, kNull };
 
-// PRN and LPT1 (any case, with or without an extension) are the printer, NUL the
-// null device.
+// PRN and LPT1 (any case, bare: no folder, no extension) are the printer, NUL the
+// null device; every other name is a file.
 DosDevice DeviceOf(const std::string& dosName);
 
 // The host path for a DOS name: a drive letter stands for the root, "\" and "/"
 // both separate folders, a part that does not exist as written is matched without
 // regard to case, and a name ending in ".EXE" also finds the host program without it.
 std::string HostPath(const std::string& dosName);
+
+// The refusal of a host name for an output that starts with a drive letter and a
+// colon ("a:b.txt"), whose drive the DOS mapping would drop: "" for any other name.
+std::string DriveLetterRefusal(const std::string& option, const std::string& name);
 
 // The command-line arguments in DOS form (argv[0] left out).
 std::vector<std::string> DosArguments(int argc, char** argv);
@@ -38,6 +42,12 @@ namespace platform {
 struct ProgramArguments {
   std::vector<std::string> args;  // in DOS form, as DosArguments gives them
   std::string error;              // a one-line reason when the command line is unsound
+  // The output file that the program's rule takes (the last argument naming one):
+  // its DOS name ("" when none, or a quote that is not closed), the name as the user
+  // wrote it, and whether it came from -o (the host's option) rather than the DOS form.
+  bool outputNamed = false;
+  std::string output, outputShown;
+  bool outputFromOption = false;
 };
 
 // Reads the host's options out of the arguments (argv[0] left out) and gives the rest
@@ -50,7 +60,8 @@ struct ProgramArguments {
 // A missing or empty FILE, or one holding a double quote, is an error, and so is an
 // argument holding a double quote after "--" (it would be read as the output file).
 // Before "--", any other argument that starts with "-" and is longer than "-" is an
-// unknown option (an error), with or without `outputOption`.
+// unknown option (an error), with or without `outputOption`. A FILE that starts with
+// a drive letter and a colon is refused: on the host it would lose its drive.
 ProgramArguments ReadProgramArguments(const std::vector<std::string>& hostArgs,
                                       bool outputOption);
 

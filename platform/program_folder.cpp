@@ -1,6 +1,7 @@
 #include "platform/program_folder.h"
 
 #include <cerrno>
+#include <climits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,28 +29,41 @@ std::string OwnProgramFolder() {
 
 LockResult TryLockFolder(const std::string& dosFolder, FolderLock& lock) {
   UnlockFolder(lock);
-  const std::string path = HostFolder(dosFolder) + "/.brinst.lock";
+  std::string folder = HostFolder(dosFolder);
+  char cwd[PATH_MAX];
+  if (folder == "." && ::getcwd(cwd, sizeof cwd) != nullptr) folder = cwd;  // for the message
+  const std::string path = folder + "/.brinst.lock";
+  lock.path = path;
   for (int attempt = 0; attempt < 100; ++attempt) {
     // A lock file that another user made may still be opened for reading, which is
-    // all a lock needs.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return LockResult::kNoLockFile;
+    // all a lock needs. O_NONBLOCK: a FIFO put in its place must not hold the open.
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0644);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | flags);
+    struct stat held, named;
+    if (fd < 0) {
+      // Nothing there and nothing can be made: no one else can record here either.
+      // Something there that cannot be opened switches no lock off.
+      return ::lstat(path.c_str(), &named) != 0 ? LockResult::kNoLockFile
+                                                : LockResult::kCannotLock;
+    }
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      ::close(fd);
+      return LockResult::kCannotLock;
+    }
     int rc;
     do rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
       int error = errno;
       ::close(fd);
-      return error == EWOULDBLOCK ? LockResult::kBusy : LockResult::kNoLockFile;
+      return error == EWOULDBLOCK ? LockResult::kBusy : LockResult::kCannotLock;
     }
     // The run that held the lock removes the file before it lets go: a lock taken on
     // a file that is no longer the one of that name counts for nothing.
-    struct stat held, named;
-    if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+    if (::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
       lock.fd = fd;
-      lock.path = path;
       return LockResult::kHeld;
     }
     ::close(fd);

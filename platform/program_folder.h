@@ -13,9 +13,11 @@ namespace platform {
 std::string OwnProgramFolder();
 
 enum class LockResult {
-  kHeld,      // this run holds the lock
-  kBusy,      // another run holds it
-  kNoLockFile // the folder allows no lock file (nothing can be written there either)
+  kHeld,       // this run holds the lock
+  kBusy,       // another run holds it
+  kNoLockFile, // the folder allows no lock file (nothing can be written there either)
+  kCannotLock  // a lock file is there that no lock can be taken on (a link, a FIFO, a
+               // file this user may not open): it has to be removed
 };
 
 struct FolderLock {
@@ -26,7 +28,8 @@ struct FolderLock {
 // Tries once, without waiting, to lock the file ".brinst.lock" in the folder (a DOS
 // name, "" for the current folder), making it when it is missing. The lock lasts
 // until UnlockFolder, which removes the file, or the end of the program, however it
-// ends (the file then stays, and the next run takes it over).
+// ends (the file then stays, and the next run takes it over). Never waits. The lock
+// file's host path is in lock.path whatever the result.
 LockResult TryLockFolder(const std::string& dosFolder, FolderLock& lock);
 void UnlockFolder(FolderLock& lock);
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/host_paths.h"
+#include "platform/output_files.h"
 #include "print/pdf_output.h"
 #include "print/pdf_pages.h"
 
@@ -175,6 +176,15 @@ bool Spool(const std::string& printer, PdfStore& store) {
 // A device, a FIFO or a socket named by -o gets the PDF as it is. One that is not
 // ready (a FIFO nobody reads) is an error at once, not a wait.
 bool WriteToDevice(const std::string& path, PdfStore& store) {
+  // /dev/stdout and its kind are the descriptor brprint was given, appending where
+  // the shell opened it so (">> log").
+  platform::OutputWhere where = platform::WhereOutputGoes(path);
+  if (where.kind == platform::OutputKind::kInherited) {
+    std::string error;
+    bool ok = CopyStore(store, where.descriptor, error);
+    if (!ok) Complain("cannot write " + path + ": " + error);
+    return ok;
+  }
   int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     Complain("cannot write " + path + ": " + std::strerror(errno));
@@ -210,11 +220,16 @@ int RunBrprint(const std::vector<std::string>& args) {
   }
   bool toStdout = options->output == "-" || (options->output.empty() && !options->spool);
   if (toStdout && isatty(STDOUT_FILENO)) {
-    Complain("will not write a PDF to the terminal: give -o FILE.pdf or --lp, or redirect the output (see brprint --help)");
+    // Two lines, each within the 80 columns of the terminal it refuses.
+    Complain("will not write a PDF to the terminal: give -o FILE.pdf or --lp,\n"
+             "or redirect the output (see brprint --help)");
     return 2;
   }
-  // A reader that goes away (a pipe, lp) is a write error like any other.
+  // A reader that goes away (a pipe, lp) is a write error like any other, and so is a
+  // file that grows past the size limit (EFBIG).
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  RemoveTemporaryOnTermination();
 
   std::string inputName = options->input.empty() || options->input == "-" ? "standard input" : options->input;
   int in = STDIN_FILENO;

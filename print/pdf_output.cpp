@@ -1,6 +1,7 @@
 #include "print/pdf_output.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/host_paths.h"
+#include "platform/output_files.h"
 #include "print/brprint_app.h"
 
 namespace brprint {
@@ -40,12 +42,37 @@ bool WriteAllTo(int fd, const char* data, size_t length) {
   return true;
 }
 
+// The named temporary file of the run, for the signal handler (which may only read a
+// plain buffer); empty when there is none.
+char TemporaryName[4096];
+
+void ForgetTemporary() { TemporaryName[0] = '\0'; }
+
+void RemoveAndEnd(int sig) {
+  if (TemporaryName[0] != '\0') unlink(TemporaryName);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 // A temporary file with a name, in folder; the fallback where the file system has no
 // unnamed files, and the way to replace a file.
 int NamedTemporary(const std::string& folder, std::string& name) {
   std::string pattern = (std::filesystem::path(folder) / ".brprint-XXXXXX").string();
+  if (pattern.size() >= sizeof TemporaryName) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  // Blocked while the name is made and noted, so that a signal never misses it.
+  sigset_t ending, old;
+  sigemptyset(&ending);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &old);
   int fd = mkstemp(pattern.data());
-  if (fd >= 0) name = pattern;
+  if (fd >= 0) {
+    name = pattern;
+    std::memcpy(TemporaryName, pattern.c_str(), pattern.size() + 1);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
   return fd;
 }
 
@@ -62,13 +89,12 @@ bool WritePending(PdfStore& s) {
 }  // namespace
 
 bool IsDevice(const std::string& path) {
-  struct stat st {}, link {};
+  // /dev/stdout, /dev/fd/N and /proc/self/fd/N, or a link to one, stand for what the
+  // caller opened, even when that is a file.
+  if (platform::WhereOutputGoes(path).kind == platform::OutputKind::kInherited) return true;
+  struct stat st {};
   if (stat(path.c_str(), &st) != 0) return false;
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return true;
-  // /dev/stdout, /dev/fd/N and /proc/self/fd/N stand for what the caller opened,
-  // even when that is a file.
-  bool system = path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
-  return system && S_ISREG(st.st_mode) && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
 std::string ReplaceTarget(const std::string& path) {
@@ -118,6 +144,7 @@ bool Put(PdfStore& s, const unsigned char* data, size_t length) {
       if (s.fd < 0) s.fd = NamedTemporary(folder, s.named);
       if (!s.named.empty()) {
         unlink(s.named.c_str());
+        ForgetTemporary();
         s.named.clear();
       }
     }
@@ -140,6 +167,7 @@ bool NameFileStore(PdfStore& s, const std::string& path, bool replace, std::stri
       s.error = Reason("cannot write " + target);
       return false;
     }
+    ForgetTemporary();
     s.named.clear();
     written = target;
     return true;
@@ -210,7 +238,20 @@ bool CopyStore(PdfStore& s, int to, std::string& error) {
 void CloseStore(PdfStore& s) {
   if (s.fd >= 0) close(s.fd);
   if (!s.named.empty()) unlink(s.named.c_str());
+  ForgetTemporary();
   s = PdfStore{};
+}
+
+void RemoveTemporaryOnTermination() {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction old {};
+    // One that the caller ignores (nohup) stays ignored.
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa {};
+    sa.sa_handler = RemoveAndEnd;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
 }
 
 }  // namespace brprint

@@ -11,48 +11,72 @@
 
 namespace reports {
 
-void PrintCoverSheet() {
-  using grading::Class;
-  if (!StartPrintedReport()) return;
+namespace {
+
+using grading::Class;
+
+void Line(const std::string& text) { console::PrintLine(text, 1); }
+
+struct CoverPieces {
+  std::string heading, separator;  // with the margin
+  int lines = 0;                   // lines on the current page
+};
+
+// The head of a page: the title line, the class, three empty lines, the heading and
+// the separator.
+void StartCoverPage(CoverPieces& c) {
   LeftMargin = console::Spaces(5);
   PrintTitleLine();
-  console::PrintLine(LeftMargin + ClassNameText() + " (" + Class.FileDate + ")", 1);
+  Line(LeftMargin + ClassNameText() + " (" + Class.FileDate + ")");
   LeftMargin = console::Spaces(15);
   console::PrintLine("", 3);
+  Line(c.heading + "| ");
+  Line(c.separator);
+  c.lines = 7;
+}
 
-  std::string heading = LeftMargin + "NAME                   CLS| MAJ ";
-  std::string separator = LeftMargin + "--------------------------|-----";
+std::string CoverLine(const grading::StudentRecord& s) {
+  std::string line = LeftMargin + console::PadRight(s.LastName + ", " + s.FirstName, 23) +
+                     Class.ClassMark + console::PadLeft(s.Class, 2) + "|" +
+                     console::PadLeft(s.Major, 5);
   if (Class.HasGradeColumn) {
-    heading += "|Gr";
-    separator += "|--";
+    line += "|" + s.Grade;
+    if (s.Grade.size() < 2) line += " ";
   }
   if (Class.HasLWColumn) {
-    heading += Class.HasGradeColumn ? "/W" : "|W";
-    separator += "--";
+    line += Class.HasGradeColumn ? "/" : "|";
+    line += s.LWCode != 0 ? s.LWCode : ' ';
   }
-  separator += "|";
-  console::PrintLine(heading + "| ", 1);
-  console::PrintLine(separator, 1);
+  return line + "|";
+}
 
-  const int groupSize = PrintLayout.GroupSize;
-  for (int i = 1; i <= Class.StudentCount; ++i) {
-    const grading::StudentRecord& s = Class.Students[i];
-    std::string line = LeftMargin + console::PadRight(s.LastName + ", " + s.FirstName, 23) +
-                       Class.ClassMark + console::PadLeft(s.Class, 2) + "|" +
-                       console::PadLeft(s.Major, 5);
-    if (Class.HasGradeColumn) {
-      line += "|" + s.Grade;
-      if (s.Grade.size() < 2) line += " ";
-    }
-    if (Class.HasLWColumn) {
-      line += Class.HasGradeColumn ? "/" : "|";
-      line += s.LWCode != 0 ? s.LWCode : ' ';
-    }
-    console::PrintLine(line + "|", 1);
-    if (i < Class.StudentCount && groupSize != 0 && i % groupSize == 0)
-      console::PrintLine(separator, 1);
+}  // namespace
+
+void PrintCoverSheet() {
+  if (!StartPrintedReport()) return;
+  CoverPieces c;
+  const std::string margin = console::Spaces(15);
+  c.heading = margin + "NAME                   CLS| MAJ ";
+  c.separator = margin + "--------------------------|-----";
+  if (Class.HasGradeColumn) {
+    c.heading += "|Gr";
+    c.separator += "|--";
   }
-  console::PrintLine(separator, 1);
+  if (Class.HasLWColumn) {
+    c.heading += Class.HasGradeColumn ? "/W" : "|W";
+    c.separator += "--";
+  }
+  c.separator += "|";
+  StartCoverPage(c);
+
+  // Past 50 students the sheet breaks every PageLength lines, as the tables do.
+  const bool paged = Class.StudentCount > grading::kStudents1990;
+  for (int i = 1; i <= Class.StudentCount; ++i) {
+    Line(CoverLine(Class.Students[i]));
+    ++c.lines;
+    FollowRow(i, c.lines, paged, c.separator, [&c] { StartCoverPage(c); });
+  }
+  Line(c.separator);
   LeftMargin.clear();
   console::PrintText(Printer.FormFeed);
   EndPrintedReport();

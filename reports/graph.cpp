@@ -14,6 +14,7 @@
 #include "grading/run_settings.h"
 #include "reports/histograms.h"
 #include "reports/report_output.h"
+#include "reports/score_print.h"
 #include "reports/view_buffer.h"
 
 namespace reports {
@@ -25,6 +26,9 @@ namespace {
 using console::ConfigBlock;
 using grading::Class;
 using grading::Run;
+
+// Room at the end of a row of names for " +9999 more".
+constexpr int kMoreRoom = 11;
 
 bool Counted(double value) { return value > grading::DroppedMark && value < grading::MissingMark; }
 
@@ -43,7 +47,7 @@ std::string TrimRight(std::string text) {
 
 void NoteWidth(std::size_t length) {
   int width = static_cast<int>(std::min<std::size_t>(length, kViewCols));
-  if (width > View.ViewWidth) View.ViewWidth = static_cast<uint8_t>(width);
+  if (width > View.ViewWidth) View.ViewWidth = width;
 }
 
 }  // namespace
@@ -56,17 +60,64 @@ void PutViewRow(const std::string& text) {
   NoteWidth(text.size());
 }
 
+namespace {
+
+// The names of the students beside the bar of their interval, from column f + 1 on.
+// Within the old limits a row's names are cut at the buffer's edge; past them a name
+// that would not fit whole is counted instead, and the count ends the row ("+12 more").
+void PlaceNames(const grading::ScoreColumn& column, const ColumnHistogram& h, int firstBarRow,
+                int top, int f, int base) {
+  const bool count = PastOldLimits();
+  const int edge = count ? kViewCols - kMoreRoom : kViewCols;
+  std::vector<int> next(static_cast<std::size_t>(top + 1), f + 1);  // next free column per interval
+  std::vector<int> left(static_cast<std::size_t>(top + 1), 0);      // names left out per interval
+  for (int s = 1; s <= Class.StudentCount; ++s) {
+    double value = column.Values[s];
+    if (!Counted(value)) continue;
+    int v = IntervalOf(value, h.BinWidth, base, h.BinCount);
+    int row = firstBarRow + top - v;
+    std::string name = "[" + Class.Students[s].LastName + "]";
+    int& col = next[static_cast<std::size_t>(v)];
+    if (count && col + static_cast<int>(name.size()) - 1 > edge) {
+      ++left[static_cast<std::size_t>(v)];
+      continue;
+    }
+    if (row <= kViewRows && col <= kViewCols) ViewWrite(row, col, name, ConfigBlock.PlainAttr);
+    col += static_cast<int>(name.size());
+    NoteWidth(static_cast<std::size_t>(col - 1));
+  }
+  for (int v = 0; v <= top; ++v) {
+    int n = left[static_cast<std::size_t>(v)];
+    if (n == 0) continue;
+    std::string more = " +" + std::to_string(n) + " more";
+    int row = firstBarRow + top - v;
+    int col = next[static_cast<std::size_t>(v)];
+    if (row <= kViewRows) ViewWrite(row, col, more, ConfigBlock.PlainAttr);
+    NoteWidth(static_cast<std::size_t>(col - 1) + more.size());
+  }
+}
+
+}  // namespace
+
 void GraphWeightRows() {
   PutViewRow("");
   PutViewRow("Weighting:");
-  std::string numbers = "   |";
-  std::string weights = "   |";
-  for (int t = 1; t <= Class.TestCount; ++t) {
-    numbers += (t < 10 ? " #" : "#") + std::to_string(t) + "|";
-    weights += console::RealFit(Run.TestWeights[t], 3) + "|";
+  // Past 27 tests the weights go in rows of 23 tests, as in the printed tables.
+  for (const TestGroup& group : TestGroups()) {
+    std::string numbers = "   |";
+    std::string weights = "   |";
+    for (int t = group.First; t <= group.Last; ++t) {
+      numbers += (t < 10 ? " #" : "#") + std::to_string(t) + "|";
+      weights += console::RealFit(Run.TestWeights[t], 3) + "|";
+    }
+    PutViewRow(numbers.substr(0, std::min<std::size_t>(numbers.size(), 132)));
+    PutViewRow(weights.substr(0, std::min<std::size_t>(weights.size(), 132)));
   }
-  PutViewRow(numbers.substr(0, std::min<std::size_t>(numbers.size(), 132)));
-  PutViewRow(weights.substr(0, std::min<std::size_t>(weights.size(), 132)));
+}
+
+int GraphChoice(int number) {
+  bool within1990 = grading::Class.TestCount <= grading::kTests1990;
+  return number == grading::kTests1990 + 1 && within1990 ? grading::kAvgColumn : number;
 }
 
 const grading::ScoreColumn& GraphColumn(int choice) {
@@ -99,8 +150,12 @@ void BuildGraph(const grading::ScoreColumn& column, int index) {
   PutViewRow("(Rounded to nearest " + console::FixedText(w, decimals) + ")");
   PutViewRow("");
 
-  const int f = h.MaxCount + digits + 6;
-  View.ViewFrozenWidth = static_cast<uint8_t>(Graph.ShowNames ? f : 1);
+  // Past the old limits the bars are drawn to scale beyond the 50 X that a class of 50
+  // could need, as the histograms draw theirs.
+  const int scale = PastOldLimits() ? BarScale(h.MaxCount, grading::kStudents1990) : 1;
+  const int longest = BarLength(h.MaxCount, scale);
+  const int f = longest + digits + 6;
+  View.ViewFrozenWidth = Graph.ShowNames ? f : 1;
   const int base = WidthsIn(column.Low, w);
   const int m = WidthsIn(column.Mean, w) - base;
   const int u = WidthsIn(column.Mean + column.StdDev, w) - base;
@@ -109,16 +164,17 @@ void BuildGraph(const grading::ScoreColumn& column, int index) {
   // the view buffer: a test of equal scores can carry the substitute deviation of the
   // processing, hundreds of intervals wide. 5 heading rows, the bars, 3 statistics rows
   // and 4 weighting rows.
-  constexpr int kHighestTop = kViewRows - 5 - 1 - 3 - 4;
-  const int top = u <= kHighestTop ? std::max<int>(h.BinCount, u) : h.BinCount;
+  const int weightRows = 2 + 2 * static_cast<int>(TestGroups().size());
+  const int highestTop = kViewRows - 5 - 1 - 3 - weightRows - (scale > 1 ? 1 : 0);
+  const int top = u <= highestTop ? std::max<int>(h.BinCount, u) : h.BinCount;
 
   // The bars, the top interval first.
   const int firstBarRow = Graph.RowNumber + 1;
   for (int v = top; v >= 0; --v) {
-    int count = v <= h.BinCount ? h.Counts[v] : 0;
+    int bar = BarLength(v <= h.BinCount ? h.Counts[v] : 0, scale);
     std::string row = console::RealStr((v + base) * w, digits, decimals) + "| ";
-    row += std::string(static_cast<std::size_t>(count), 'X');
-    std::string gap(static_cast<std::size_t>(h.MaxCount - count + 1), ' ');
+    row += std::string(static_cast<std::size_t>(bar), 'X');
+    std::string gap(static_cast<std::size_t>(longest - bar + 1), ' ');
     if (v == m)
       row += gap + "M";
     else if (v == u)
@@ -131,26 +187,14 @@ void BuildGraph(const grading::ScoreColumn& column, int index) {
   }
   Graph.LastBarRow = Graph.RowNumber;
 
-  if (Graph.ShowNames) {
-    std::vector<int> next(static_cast<std::size_t>(top + 1), f + 1);  // next free column per interval
-    for (int s = 1; s <= Class.StudentCount; ++s) {
-      double value = column.Values[s];
-      if (!Counted(value)) continue;
-      int v = IntervalOf(value, w, base, h.BinCount);
-      int row = firstBarRow + top - v;
-      std::string name = "[" + Class.Students[s].LastName + "]";
-      int& col = next[static_cast<std::size_t>(v)];
-      if (row <= kViewRows && col <= kViewCols) ViewWrite(row, col, name, ConfigBlock.PlainAttr);
-      col += static_cast<int>(name.size());
-      NoteWidth(static_cast<std::size_t>(col - 1));
-    }
-  }
+  if (Graph.ShowNames) PlaceNames(column, h, firstBarRow, top, f, base);
 
   PutViewRow("M = " + StatText(column.Mean));
   PutViewRow("S = " + StatText(column.StdDev));
-  PutViewRow("N = " + console::ByteStr(column.EarnedCount, 3));
+  PutViewRow("N = " + console::IntStr(static_cast<int16_t>(column.EarnedCount), 3));
+  if (scale > 1) PutViewRow(ScaleNote(scale));
   if (index == grading::kAvgColumn && (Run.ScoreMode == 2 || Run.ScoreMode == 3)) GraphWeightRows();
-  View.ViewRowCount = static_cast<uint8_t>(std::min(Graph.RowNumber, kViewRows));
+  View.ViewRowCount = std::min(Graph.RowNumber, kViewRows);
 }
 
 void PrintGraph() {

@@ -16,10 +16,14 @@ struct GraphState {
 };
 extern GraphState Graph;
 
-// The column graphed for a choice (1..27, or 28), by ScoreMode: the RawTable's, the
+// The choice that a typed test number makes: in a class within the 1990 limits, 28
+// stands for the averages or totals (kAvgColumn), as it always has.
+int GraphChoice(int number);
+// The column graphed for a choice (1..TestCount, or kAvgColumn), by ScoreMode: the RawTable's, the
 // ProcessedTable's, or the raw test with the processed averages or totals.
 const grading::ScoreColumn& GraphColumn(int choice);
-// Fills the view buffer with the graph of a column (index 1..27, or 28), or sets
+// Fills the view buffer with the graph of a column (index 1..TestCount, or kAvgColumn),
+// or sets
 // TooLarge when the column cannot be charted.
 void BuildGraph(const grading::ScoreColumn& column, int index);
 // Writes the text into the next row (from column 1, characters only); the table

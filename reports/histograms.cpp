@@ -57,9 +57,19 @@ bool EscPressed() { return StopHook && StopHook(); }
 }  // namespace
 
 int WidthsIn(double value, double width) {
+  double q = value / width;
+  // Away from a half, rounding to six decimals cannot change the nearest whole number:
+  // the quick answer, for the million scores of a large class.
+  double f = q - std::floor(q);
+  if (std::fabs(q) < 1e9) {
+    if (std::fabs(f - 0.5) > 1e-5) return static_cast<int>(std::floor(q + 0.5));
+    // A whole score over a whole width is a half only when it truly is one.
+    if (f == 0.5 && value == std::trunc(value) && width == std::trunc(width))
+      return static_cast<int>(q > 0 ? std::floor(q) + 1 : std::ceil(q) - 1);
+  }
   // Six decimals clear the error of the division and keep every quotient of scores
   // with up to four decimals exact.
-  return RoundInt(console::RoundHalfAway(value / width, 6));
+  return RoundInt(console::RoundHalfAway(q, 6));
 }
 
 int IntervalOf(double value, double width, int base, int binCount) {
@@ -103,7 +113,7 @@ void BinColumn(const grading::ScoreColumn& column, int index) {
   double q = spread / width;
   int n = RoundInt(q);
   if (n < q - 1e-7) ++n;
-  h.BinCount = static_cast<uint16_t>(std::clamp(n, 0, 51));
+  h.BinCount = std::clamp(n, 0, 51);
   h.Counts.fill(0);
   int base = WidthsIn(column.Low, width);
   for (int s = 1; s <= Class.StudentCount; ++s) {
@@ -112,7 +122,7 @@ void BinColumn(const grading::ScoreColumn& column, int index) {
     ++h.Counts[IntervalOf(v, width, base, h.BinCount)];
   }
   h.MaxCount = 0;
-  for (int v = 0; v <= h.BinCount; ++v) h.MaxCount = std::max<uint16_t>(h.MaxCount, h.Counts[v]);
+  for (int v = 0; v <= h.BinCount; ++v) h.MaxCount = std::max(h.MaxCount, h.Counts[v]);
 }
 
 void AxisFormat(double width, double high, double low, int& decimals, int& digits) {
@@ -128,6 +138,15 @@ void AxisFormat(double width, double high, double low, int& decimals, int& digit
   }
   if (low < 0) ++digits;
 }
+
+int BarScale(int longest, int room) {
+  if (room < 1) room = 1;
+  return longest <= room ? 1 : (longest + room - 1) / room;
+}
+
+int BarLength(int count, int scale) { return (count + scale - 1) / scale; }
+
+std::string ScaleNote(int scale) { return "Each X = " + std::to_string(scale) + " students"; }
 
 std::string StatText(double value) {
   return console::TrimChars(console::RealStr(value, 7, 3), console::MakeCharSet("0"));
@@ -152,13 +171,19 @@ void DrawHistogram(HistogramPage& page, const grading::ScoreColumn& column, int 
   int u = WidthsIn(column.Mean + column.StdDev, w) - base;
   int l = WidthsIn(column.Mean - column.StdDev, w) - base;
 
+  // Within the old limits a bar too long for its cell is cut with the cell; past them
+  // the bars are drawn to scale so that the longest one and its mark fit.
+  const int scale = PastOldLimits() ? BarScale(h.MaxCount, kHistogramCell - digits - 4) : 1;
+  const int longest = BarLength(h.MaxCount, scale);
+
   auto barCell = [&](int v) {
     if (v > h.BinCount) return std::string(kHistogramCell, ' ');
     // The label of each interval is computed afresh, so no error piles up from one
     // interval to the next.
     std::string cell = console::RealStr((v + base) * w, digits, decimals) + "| ";
-    cell += std::string(h.Counts[v], 'X');
-    std::string gap(static_cast<std::size_t>(h.MaxCount - h.Counts[v] + 1), ' ');
+    const int bar = BarLength(h.Counts[v], scale);
+    cell += std::string(static_cast<std::size_t>(bar), 'X');
+    std::string gap(static_cast<std::size_t>(longest - bar + 1), ' ');
     if (v == m)
       cell += gap + "M";
     else if (v == u)
@@ -181,10 +206,10 @@ void DrawHistogram(HistogramPage& page, const grading::ScoreColumn& column, int 
       name,
       "(rounded to",
       " nearest " + console::FixedText(w, decimals) + ")",
-      "",
+      scale > 1 ? ScaleNote(scale) : "",
       "M = " + StatText(column.Mean),
       "S = " + StatText(column.StdDev),
-      "N = " + console::ByteStr(column.EarnedCount, 3),
+      "N = " + console::IntStr(static_cast<int16_t>(column.EarnedCount), 3),
   };
   for (int k = 0; k < 8; ++k) page.Lines[51 + k] += Fit(legend[k], kHistogramCell);
 }

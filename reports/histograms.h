@@ -18,11 +18,11 @@ void PrintHistograms();
 
 // --- The binning and drawing behind the menu action (also used by the graph) ------
 
-// The intervals of one column: 1..27 the tests, 28 the averages or totals.
+// The intervals of one column: 1..TestCount the tests, kAvgColumn the averages or totals.
 struct ColumnHistogram {
-  std::array<uint8_t, 52> Counts{};  // scores per interval 0..51
-  uint16_t BinCount = 0;             // highest interval in use: intervals 0..BinCount
-  uint16_t MaxCount = 0;             // largest of Counts 0..BinCount
+  std::array<int, 52> Counts{};  // scores per interval 0..51
+  int BinCount = 0;              // highest interval in use: intervals 0..BinCount
+  int MaxCount = 0;              // largest of Counts 0..BinCount
   double BinWidth = 0;               // width of one interval
 };
 extern std::array<ColumnHistogram, grading::kAvgColumn + 1> Histograms;
@@ -59,6 +59,14 @@ void PrintHistogramPage(const HistogramPage& page, int slots, int pageNumber);
 // The one-line description of the weighting (index 0 or 28 adds how averages treat
 // missing scores, in averages mode).
 std::string WeightingSummary(int index);
+// The students that one X stands for, so that a bar of `longest` fits `room` X; 1 when
+// it fits as it is.
+int BarScale(int longest, int room);
+// The X of a bar of `count` students at that scale; a count that is not 0 shows at
+// least one X.
+int BarLength(int count, int scale);
+// The line under a bar chart drawn to scale: "Each X = 12 students".
+std::string ScaleNote(int scale);
 // "Class: " and the title, or "File: " and the short title.
 std::string ClassNameText();
 // A real in 7 places with 3 decimals with the zeros at both ends removed ("80." for 80).

@@ -22,6 +22,32 @@ std::string Code(const console::PrinterCode& code) { return console::CodeText(co
 
 }  // namespace
 
+bool PastOldLimits() {
+  const grading::ClassData& k = grading::Class;
+  return k.TestCount > grading::kTests1990 || k.StudentCount > grading::kStudents1990;
+}
+
+AfterRow NextAfterRow(int i, int lines, bool paged) {
+  const PrintLayoutData& p = PrintLayout;
+  if (i >= grading::Class.StudentCount) return AfterRow::kNothing;
+  bool groupEnds = p.GroupSize != 0 && i % p.GroupSize == 0;
+  if (paged && lines + (groupEnds ? 3 : 2) > p.PageLength) return AfterRow::kNewPage;
+  return groupEnds ? AfterRow::kSeparator : AfterRow::kNothing;
+}
+
+void FollowRow(int i, int& lines, bool paged, const std::string& separator,
+               const std::function<void()>& startPage) {
+  AfterRow next = NextAfterRow(i, lines, paged);
+  if (next == AfterRow::kNothing) return;
+  console::PrintLine(separator, 1);
+  if (next == AfterRow::kSeparator) {
+    ++lines;
+    return;
+  }
+  console::PrintText(Printer.FormFeed);
+  startPage();
+}
+
 void SetPrintDefaults() {
   PrintLayout.EliteMargin = 6;
   PrintLayout.RuleSpacer4 = "|";
@@ -45,11 +71,11 @@ void SetUpPrinting() {
   PrintLayoutData& p = PrintLayout;
   int t = k.TestCount;
   int n = k.StudentCount;
-  if (t > grading::kMaxTests) console::FatalError("Too many Scores to print", "");
   p.CondensedPrint = t >= 10;
   p.ShowClassColumns = t <= 16;
   p.ScoreCellWidth = t <= 18 ? 5 : 4;
-  p.ShortNames = t >= 24;
+  // Past 27 tests the tests go in groups of 23, so the full names fit again.
+  p.ShortNames = t >= 24 && t <= grading::kTests1990;
   p.LabelWidth = p.ShortNames ? 11 : 23;
   if (p.ShowClassColumns) {
     p.LabelWidth += p.ScoreCellWidth + 4;
@@ -57,7 +83,8 @@ void SetUpPrinting() {
     if (k.HasLWColumn) p.LabelWidth += 2;
   }
   p.EightLpiAvailable = !Printer.EightLpi.empty();
-  if (n <= 32)
+  // A table of more than 50 students breaks across pages, so it keeps the groups of three.
+  if (n <= 32 || n > grading::kStudents1990)
     p.GroupSize = 3;
   else if (n <= 39)
     p.GroupSize = 4;

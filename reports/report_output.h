@@ -3,6 +3,7 @@
 // how a printed report starts and ends.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "grading/score_table.h"
@@ -37,6 +38,23 @@ struct PrintLayoutData {
   std::string DashSpacer() const { return ScoreCellWidth == 5 ? DashSpacer5 : DashSpacer4; }
 };
 extern PrintLayoutData PrintLayout;
+
+// Past the 1990 limits (27 tests, 50 students): a class within them prints as it
+// always did; past them the tables go in groups of tests and break across pages.
+bool PastOldLimits();
+// Tests to a group of a printed table past 27 tests: the widest table of full names.
+constexpr int kTestsPerGroup = 23;
+
+// What follows student i (of StudentCount) in a printed list with `lines` lines on the
+// page: nothing, the separator that ends a group, or (in a list that breaks across
+// pages) the page's end, when the separator, the next row and the page's closing
+// separator would not fit; the closing separator then ends the group as well.
+enum class AfterRow { kNothing, kSeparator, kNewPage };
+AfterRow NextAfterRow(int i, int lines, bool paged);
+// Prints what follows student i: the separator, or the page's closing separator, a
+// form feed and the head of the next page (`startPage`, which sets `lines` afresh).
+void FollowRow(int i, int& lines, bool paged, const std::string& separator,
+               const std::function<void()>& startPage);
 
 // Spaces put in front of every printed line of a report body; each report sets it.
 extern std::string LeftMargin;

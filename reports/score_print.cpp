@@ -1,5 +1,6 @@
 #include "reports/score_print.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "console/frame.h"
@@ -40,38 +41,46 @@ int AverageDecimals(const grading::ScoreColumn& averages) {
   return 0;
 }
 
-void BuildHeadings() {
+std::vector<TestGroup> TestGroups() {
+  std::vector<TestGroup> groups;
+  const int size = Class.TestCount > grading::kTests1990 ? kTestsPerGroup : std::max(Class.TestCount, 1);
+  for (int first = 1; first <= Class.TestCount; first += size)
+    groups.push_back({first, std::min(first + size - 1, Class.TestCount)});
+  if (groups.empty()) groups.push_back({1, 0});
+  return groups;
+}
+
+GroupLines GroupHeadings(const TestGroup& group) {
   const PrintLayoutData& p = PrintLayout;
   std::string s = p.Spacer(), ds = p.DashSpacer();
-  std::string heading, separator;
-  if (p.ShortNames) {
-    heading = "NAME       ";
-    separator = std::string(11, '-');
-  } else {
-    heading = "NAME" + std::string(19, ' ');
-    separator = std::string(23, '-');
-  }
+  GroupLines g;
+  g.heading = p.ShortNames ? "NAME       " : "NAME" + std::string(19, ' ');
+  g.separator = std::string(p.ShortNames ? 11 : 23, '-');
   if (p.ShowClassColumns) {
-    heading += "CLS" + s + "MAJ ";
-    separator += "---" + ds + "----";
+    g.heading += "CLS" + s + "MAJ ";
+    g.separator += "---" + ds + "----";
     if (Class.HasGradeColumn && Class.HasLWColumn) {
-      heading += "|Gr/W";
-      separator += "|----";
+      g.heading += "|Gr/W";
+      g.separator += "|----";
     } else if (Class.HasGradeColumn) {
-      heading += "|Gr";
-      separator += "|--";
+      g.heading += "|Gr";
+      g.separator += "|--";
     } else if (Class.HasLWColumn) {
-      heading += "|W";
-      separator += "|-";
+      g.heading += "|W";
+      g.separator += "|-";
     }
   }
-  for (int n = 1; n <= Class.TestCount; ++n) {
-    heading += s + TestLabel(n);
-    separator += ds + "---";
+  for (int n = group.First; n <= group.Last; ++n) {
+    g.heading += s + TestLabel(n);
+    g.separator += ds + "---";
   }
-  separator += "|-----|";
-  ScorePrint.HeadingLine = Cut150(heading);
-  ScorePrint.SeparatorLine = Cut150(separator);
+  return g;
+}
+
+void BuildHeadings() {
+  GroupLines all = GroupHeadings({1, Class.TestCount});
+  ScorePrint.HeadingLine = Cut150(all.heading);
+  ScorePrint.SeparatorLine = Cut150(all.separator + "|-----|");
 }
 
 std::string TableDescription() {
@@ -95,7 +104,10 @@ void PrintPageHeader() {
   std::string what = Class.ClassTitle.empty() ? "File: " + console::Frame.ShortTitle
                                               : "Class: " + Class.ClassTitle;
   Line(LeftMargin + what + " (" + Class.FileDate + ")");
-  Line(LeftMargin + TableDescription());
+  std::string description = TableDescription();
+  if (!ScorePrint.CommentsPage && !ScorePrint.PageTests.empty())
+    description += "  " + ScorePrint.PageTests;
+  Line(LeftMargin + description);
   Line(Printer.BodyStart);
   LeftMargin = console::Spaces(PrintLayout.CondensedPrint ? 9 : PrintLayout.EliteMargin);
   ScorePrint.LineCount = 4;
@@ -110,18 +122,40 @@ void PrintComments() {
   if (PrintLayout.EightLpiAvailable && Class.CommentCount > 45) console::PrintText(Printer.SixLpi);
 }
 
+namespace {
+
+std::string WeightCell(int test) {
+  double weight = Run.TestWeights[test];
+  bool fractional = weight != std::floor(weight);
+  return "|" + console::RealStr(weight, PrintLayout.ScoreCellWidth - 1,
+                                fractional && weight < 10 ? 1 : 0);
+}
+
+}  // namespace
+
 void PrintWeighting() {
   const PrintLayoutData& p = PrintLayout;
-  int w = p.ScoreCellWidth;
   std::string label = Run.WeightScheme == 2 || Run.WeightScheme == 3 ? "MULTIPLIERS: " : "WEIGHTS: ";
-  std::string row = LeftMargin + console::PadRight(label, p.LabelWidth);
-  for (int t = 1; t <= Class.TestCount; ++t) {
-    double weight = Run.TestWeights[t];
-    bool fractional = weight != std::floor(weight);
-    row += "|" + console::RealStr(weight, w - 1, fractional && weight < 10 ? 1 : 0);
+  const std::vector<TestGroup> groups = TestGroups();
+  if (groups.size() == 1) {
+    std::string row = LeftMargin + console::PadRight(label, p.LabelWidth);
+    for (int t = 1; t <= Class.TestCount; ++t) row += WeightCell(t);
+    Line(row + "|     |");
+    Line(LeftMargin + ScorePrint.SeparatorLine);
+  } else {
+    // The weights of every group, each row under the labels of its tests.
+    for (const TestGroup& group : groups) {
+      std::string labels = LeftMargin + console::PadRight(&group == &groups[0] ? label : "", 23);
+      std::string weights = LeftMargin + std::string(23, ' ');
+      for (int t = group.First; t <= group.Last; ++t) {
+        labels += "|" + TestLabel(t);
+        weights += WeightCell(t);
+      }
+      Line(labels + "|");
+      Line(weights + "|");
+    }
+    Line(LeftMargin + GroupHeadings(groups[0]).separator + "|");
   }
-  Line(row + "|     |");
-  Line(LeftMargin + ScorePrint.SeparatorLine);
   Line("");
 
   std::string omitted;
@@ -150,53 +184,145 @@ void PrintWeighting() {
     Line(LeftMargin + "SAT-type conversion " + "(Mean = 500, Std. Dev. = 100)");
 }
 
+namespace {
+
+// Appends "|" and the score rounded to a whole number, right-aligned in `width` (as
+// RealStr does), without the texts in between: a large class prints a million cells.
+void AppendWholeCell(std::string& line, double value, int width) {
+  line += '|';
+  double rounded = console::RoundHalfAway(value, 0);
+  if (std::fabs(rounded) < 1e15) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(rounded)).ptr;
+    int length = static_cast<int>(end - digits);
+    if (length < width) line.append(static_cast<std::size_t>(width - length), ' ');
+    line.append(digits, end);
+  } else {
+    line += console::RealStr(value, width, 0);
+  }
+}
+
+// The student's row of a group: the name part, the group's cells and, on the last
+// group, the average or total.
+std::string StudentRow(const grading::ScoreTable& scores, const grading::ScoreColumn& averages,
+                       const TestGroup& group, bool last, int i, int decimals) {
+  const PrintLayoutData& p = PrintLayout;
+  const std::string s = p.Spacer();
+  const int w = p.ScoreCellWidth;
+  const grading::StudentRecord& st = Class.Students[i];
+  std::string line;
+  line.reserve(160);
+  line += LeftMargin;
+  line += p.ShortNames ? console::PadRight(st.LastName, 11)
+                       : console::PadRight(st.LastName + ", " + st.FirstName, 23);
+  if (p.ShowClassColumns) {
+    line += std::string(1, Class.ClassMark) + st.Class + s + st.Major;
+    if (Class.HasGradeColumn) line += "|" + st.Grade;
+    if (Class.HasLWColumn) line += (Class.HasGradeColumn ? "/" : "|") + LWText(st.LWCode);
+  }
+  for (int j = group.First; j <= group.Last; ++j) {
+    double v = scores[j].Values[i];
+    bool dropped = v == grading::DroppedMark ||
+                   (Run.ScoreMode == 3 && Class.ProcessedTable[j].Values[i] == grading::DroppedMark);
+    if (dropped)
+      line += s + " / ";
+    else if (v == grading::MissingMark)
+      line += s + " X ";
+    else
+      AppendWholeCell(line, v, w - 1);
+  }
+  if (last) return line + "|" + console::RealStr(averages.Values[i], 5, decimals) + "|";
+  return line + "|";
+}
+
+// The pieces of the group being printed.
+struct GroupPrint {
+  TestGroup group;
+  bool last = true;     // the group that carries the averages or totals
+  bool paged = false;   // more than 50 students: the table breaks every PageLength lines
+  std::string heading;  // with LeftMargin
+  std::string separator;
+};
+
+// The head of a page of the table: page header, heading and separator.
+void StartTablePage(const GroupPrint& g) {
+  PrintPageHeader();
+  Line(g.heading);
+  Line(g.separator);
+  ScorePrint.LineCount = 6;
+}
+
+// A new page when the next lines do not fit on this one: a table that breaks across
+// pages never runs past PageLength.
+void KeepOnPage(const GroupPrint& g, int lines) {
+  if (!g.paged || ScorePrint.LineCount + lines <= PrintLayout.PageLength) return;
+  console::PrintText(Printer.FormFeed);
+  StartTablePage(g);
+}
+
+void PrintGroupRows(const grading::ScoreTable& scores, const grading::ScoreColumn& averages,
+                    const GroupPrint& g) {
+  const int d = AverageDecimals(averages);
+  StartTablePage(g);
+  for (int i = 1; i <= Class.StudentCount; ++i) {
+    Line(StudentRow(scores, averages, g.group, g.last, i, d));
+    ScorePrint.LineCount += 1;
+    FollowRow(i, ScorePrint.LineCount, g.paged, g.separator, [&g] { StartTablePage(g); });
+  }
+  Line(g.separator);
+  ScorePrint.LineCount += 1;
+}
+
+// The lines that PrintWeighting prints.
+int WeightingLines(int groups) {
+  int lines = (groups > 1 ? 2 * groups : 1) + 3;
+  uint8_t scheme = Run.WeightScheme;
+  if (scheme == 1 || scheme == 2 || scheme == 3 || scheme == 4) ++lines;
+  if (Run.ReportKey == 'S') ++lines;
+  return lines;
+}
+
+}  // namespace
+
 void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColumn& averages) {
   if (!StartPrintedReport()) return;
   const PrintLayoutData& p = PrintLayout;
   ScorePrint.CommentsPage = false;
-  PrintPageHeader();
-  Line(LeftMargin + ScorePrint.HeadingLine + (Run.AveragesMode ? "| Avg |" : "| Tot |"));
-  const std::string separator = LeftMargin + ScorePrint.SeparatorLine;
-  Line(separator);
-  ScorePrint.LineCount = 6;
-
-  int d = AverageDecimals(averages);
-  std::string s = p.Spacer();
-  int w = p.ScoreCellWidth;
-  for (int i = 1; i <= Class.StudentCount; ++i) {
-    const grading::StudentRecord& st = Class.Students[i];
-    std::string line = LeftMargin;
-    line += p.ShortNames ? console::PadRight(st.LastName, 11)
-                         : console::PadRight(st.LastName + ", " + st.FirstName, 23);
-    if (p.ShowClassColumns) {
-      line += std::string(1, Class.ClassMark) + st.Class + s + st.Major;
-      if (Class.HasGradeColumn) line += "|" + st.Grade;
-      if (Class.HasLWColumn) line += (Class.HasGradeColumn ? "/" : "|") + LWText(st.LWCode);
+  const std::vector<TestGroup> groups = TestGroups();
+  const bool grouped = groups.size() > 1;
+  GroupPrint g;
+  g.paged = Class.StudentCount > grading::kStudents1990;
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    if (k > 0) console::PrintText(Printer.FormFeed);
+    g.group = groups[k];
+    g.last = k + 1 == groups.size();
+    ScorePrint.PageTests = grouped ? "Tests " + std::to_string(g.group.First) + "-" +
+                                         std::to_string(g.group.Last)
+                                   : "";
+    // The margin of the body, which the rows and the heading begin with.
+    LeftMargin = console::Spaces(p.CondensedPrint ? 9 : p.EliteMargin);
+    GroupLines lines = GroupHeadings(g.group);
+    g.heading = LeftMargin + lines.heading;
+    g.separator = LeftMargin + lines.separator;
+    if (g.last) {
+      g.heading += Run.AveragesMode ? "| Avg |" : "| Tot |";
+      g.separator += "|-----|";
+    } else {
+      g.heading += "|";
+      g.separator += "|";
     }
-    for (int j = 1; j <= Class.TestCount; ++j) {
-      double v = scores[j].Values[i];
-      bool dropped = v == grading::DroppedMark ||
-                     (Run.ScoreMode == 3 && Class.ProcessedTable[j].Values[i] == grading::DroppedMark);
-      if (dropped)
-        line += s + " / ";
-      else if (v == grading::MissingMark)
-        line += s + " X ";
-      else
-        line += "|" + console::RealStr(v, w - 1, 0);
+    if (!grouped) {
+      g.heading = LeftMargin + ScorePrint.HeadingLine + (Run.AveragesMode ? "| Avg |" : "| Tot |");
+      g.separator = LeftMargin + ScorePrint.SeparatorLine;
     }
-    line += "|" + console::RealStr(averages.Values[i], 5, d) + "|";
-    Line(line);
-    ScorePrint.LineCount += 1;
-    if (i < Class.StudentCount && p.GroupSize != 0 && i % p.GroupSize == 0) {
-      Line(separator);
-      ScorePrint.LineCount += 1;
-    }
+    PrintGroupRows(scores, averages, g);
   }
-  Line(separator);
-  ScorePrint.LineCount += 1;
+  // What follows the table breaks to a page of its own when it does not fit.
+  g.paged = g.paged || grouped;
 
   if (Run.ScoreMode == 1) {
     if (Run.ReportKey == 'S') {
+      KeepOnPage(g, 2);
       Line("");
       Line(LeftMargin + "SAT-type conversion " + "(Mean = 500, Std. Dev. = 100)");
       ScorePrint.LineCount += 2;
@@ -211,8 +337,10 @@ void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColu
       PrintComments();
     }
   } else {
+    KeepOnPage(g, WeightingLines(static_cast<int>(groups.size())));
     PrintWeighting();
   }
+  ScorePrint.PageTests.clear();
   LeftMargin.clear();
   console::PrintText(Printer.EliteStop + Printer.BodyStop + Printer.FormFeed);
   EndPrintedReport();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "grading/score_table.h"
 
@@ -13,9 +14,21 @@ struct ScorePrintState {
   std::string SeparatorLine;  // at most 150
   int LineCount = 0;          // lines on the current page, from the page header on
   bool CommentsPage = false;
+  std::string PageTests;      // "Tests 24-46" on the pages of a table in groups of tests
 };
 extern ScorePrintState ScorePrint;
 
+// The tests of one printed group: all of them within 27 tests, else 23 at a time.
+struct TestGroup {
+  int First, Last;
+};
+std::vector<TestGroup> TestGroups();
+// The heading (name part and test labels) and the separator of a group, without the
+// averages-or-totals column.
+struct GroupLines {
+  std::string heading, separator;
+};
+GroupLines GroupHeadings(const TestGroup& group);
 // Builds HeadingLine and SeparatorLine from the print layout (at each load).
 void BuildHeadings();
 // Decimals of the printed averages-or-totals column: 0, except in averages mode or

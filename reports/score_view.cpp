@@ -20,7 +20,7 @@ void BuildScoreView(const grading::ScoreTable& scores, const grading::ScoreColum
   const console::ConfigRecord& c = console::ConfigBlock;
   console::WriteCentred("Patience", 21, c.BlinkAttr, 60);
   ClearViewBuffer(c.PlainAttr);
-  ViewCopyRow(1, Class.HeadingTemplate.data(), grading::kViewCols);
+  ViewCopyRow(1, Class.HeadingTemplate.data(), static_cast<int>(Class.HeadingTemplate.size() / 2));
   ViewWrite(1, Class.ViewAvgColumn + 1, Run.AveragesMode ? "Avg" : "Tot", c.ReverseAttr);
 
   int d = 0;
@@ -54,7 +54,7 @@ void BuildScoreView(const grading::ScoreTable& scores, const grading::ScoreColum
   if (Class.StudentCount == 0)
     last = static_cast<int>(Class.StudentLabels.empty() ? 0 : Class.StudentLabels[0].size());
   View.ViewFrozenWidth = 23;
-  View.ViewWidth = static_cast<uint8_t>(std::min(last + 6, 255));
+  View.ViewWidth = last + 6;
 
   int rows = 1 + Class.StudentCount;
   if (Run.ReportKind == 5) {
@@ -70,7 +70,7 @@ void BuildScoreView(const grading::ScoreTable& scores, const grading::ScoreColum
     ViewWrite(Class.StudentCount + 2, 1, row, c.ReverseAttr);
     ++rows;
   }
-  View.ViewRowCount = static_cast<uint8_t>(rows + Class.CommentCount);
+  View.ViewRowCount = rows + Class.CommentCount;
 }
 
 }  // namespace reports

@@ -18,6 +18,7 @@ void BuildStatHeading() {
   int dateStart = 79 - static_cast<int>(Class.FileDate.size());
   if (static_cast<int>(text.size()) < dateStart) text.append(dateStart - text.size(), ' ');
   text += Class.FileDate;
+  Class.StatHeading.assign(kViewCols * 2, 0);
   for (int i = 0; i < kViewCols; ++i) {
     Class.StatHeading[i * 2] = i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : ' ';
     Class.StatHeading[i * 2 + 1] = i < 80 ? c.ReverseAttr : c.PlainAttr;
@@ -43,7 +44,7 @@ void BuildStatRows(const ScoreTable& table) {
     row += "  ";
     reports::ViewWrite(t + 3, 1, row, c.PlainAttr);
   }
-  reports::View.ViewRowCount = static_cast<uint8_t>(Class.TestCount + 3 + 23);
+  reports::View.ViewRowCount = Class.TestCount + 3 + 23;
   reports::View.ViewWidth = 62;
   reports::View.ViewFrozenWidth = 62;
 }

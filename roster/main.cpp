@@ -1,3 +1,4 @@
+#include "grading/class_limits.h"
 #include "platform/class_text.h"
 #include "platform/terminal/terminal_main.h"
 #include "roster/roster.h"
@@ -18,8 +19,10 @@ const char* const usage =
     "              the roster is written to OUTPUT instead of the printer; the file\n"
     "              is created at once (an old one is replaced). The DOS form is an\n"
     "              argument holding double quotes, quoted for the shell:\n"
-    "              brroster bio.txt '\"roster.txt\"'. When OUTPUT cannot be created,\n"
-    "              the roster goes to the printer.\n"
+    "              brroster bio.txt '\"roster.txt\"'. When OUTPUT cannot be made,\n"
+    "              or another program is writing it, brroster says why and ends\n"
+    "              with exit code 3; in the DOS form a file that cannot be made\n"
+    "              sends the roster to the printer.\n"
     "  --          ends the options: each argument after it names the class file\n"
     "\n"
     BRAX_PRINTER_HELP
@@ -27,7 +30,8 @@ const char* const usage =
     "Exit codes: 0 when the roster was printed or the run was left in order; 1 when\n"
     "printing failed or was given up at the printer's message, the class is beyond\n"
     "the limits (\"Can't continue.\"), or there is no terminal; 2 for a command\n"
-    "line that cannot be read.\n"
+    "line that cannot be read; 3 for an output file that cannot be made or that\n"
+    "another program is writing.\n"
     "\n"
     "Class files may end their lines as DOS (CR LF) or as this system (LF) does.\n"
     "\n"
@@ -39,6 +43,7 @@ const char* const usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  grading::ReadLimitsSetting("brroster");  // before the terminal is taken over
   platform::SayUnknownEncoding("brroster");
   return platform::RunOnTerminal(argc, argv, {"brroster", "3.16", usage, true}, roster::RunRoster);
 }

@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "console/config_block.h"
+#include "grading/class_limits.h"
 #include "platform/dos_file.h"
 
 namespace roster {
 
-constexpr int kMaxStudents = 50;
-constexpr int kMaxTests = 27;
 constexpr int kMaxField = 80;
 
 // The part of a student that the roster maker keeps.

@@ -44,6 +44,7 @@ void DrawLayoutScreen() {
       w, Roster.RosterTitle + " (" + std::to_string(Roster.StudentCount) + " students)", 5,
       c.PlainAttr, 0);
   console::ImageWriteCentred(w, Roster.OutputLine, 6, c.PlainAttr, 0);
+  console::ImageWriteCentred(w, console::Output.NotMade, 7, c.PlainAttr, 0);
   console::ImageWrite(w, "Roster for:", 9, 18, c.PlainAttr);
   for (const LayoutChoice& layout : kLayouts)
     console::ImageWrite(w, layout.text, layout.row, 21, c.PlainAttr);
@@ -64,7 +65,7 @@ char WaitForKey(const std::string& wanted) {
 [[noreturn]] void OutputLost() {
   console::OutputState& out = console::Output;
   std::string what = out.OutputToPrinter ? "the printer" : out.OutputFileName;
-  console::FatalError("What happened to " + what + "?", "Can't do a thing with it.");
+  console::FatalError(console::FitName("What happened to ", what, "?"), "Can't do a thing with it.");
 }
 
 void RosterWrite(const std::string& text) {
@@ -203,6 +204,8 @@ void PrintRoster() {
     return;
   }
   for (;;) {
+    // The file named on the command line was made then, and is still open.
+    if (!out.OutputToPrinter && out.OutputFile.IsOpen()) break;
     int code = out.OutputFile.Create(out.OutputFileName);
     if (code == platform::kIoOk) break;
     // For the printer the status tells what is wrong; for a file the name does.

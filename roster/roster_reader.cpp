@@ -121,11 +121,14 @@ void TakeCommandLine(std::string& className, std::string& outputName) {
   if (console::OutputIsClassFile(outputName, className)) outputName.clear();
   if (!outputName.empty()) {
     // See at once whether the file can be made; if not, the roster goes to the printer.
-    platform::DosFile probe;
-    if (probe.Create(outputName) != platform::kIoOk)
+    // A file made stays open, and locked, until the roster is in it.
+    platform::DosFile& file = console::Output.OutputFile;
+    if (file.Create(outputName) != platform::kIoOk) {
+      console::Output.NotMade =
+          console::NotMadeLine(console::UpperStr(outputName), file.Reason());
+      file.Close();
       outputName.clear();
-    else
-      probe.Close();
+    }
   }
 }
 
@@ -196,7 +199,7 @@ bool ChooseRosterFile() {
       break;
     }
     console::AlertStart();
-    console::WriteCentred("Can't find " + name, 7, c.PlainAttr, 60);
+    console::WriteCentred(console::FitName("Can't find ", name, ""), 7, c.PlainAttr, 60);
     console::WriteCentred("", 12, c.PlainAttr, 60);
     console::AlertFinish();
   }
@@ -213,7 +216,7 @@ bool ChooseRosterFile() {
   }
   console::WriteCentred("", 9, c.PlainAttr, 60);
   console::WriteCentred("", 19, c.PlainAttr, 60);
-  if (opened) console::WriteCentred("Getting " + Roster.ClassFileName, 12, c.BlinkAttr, 60);
+  if (opened) console::WriteCentred(console::FitName("Getting ", Roster.ClassFileName, ""), 12, c.BlinkAttr, 60);
   return opened;
 }
 
@@ -289,8 +292,8 @@ void ReadRosterHeader() {
       if (!Roster.FieldEndedLine) field = Trimmed(ReadRosterField());
     }
     while (firstIs("!0123456789Xx")) {
-      if (++Roster.TestCount > kMaxTests)
-        console::FatalError("More than " + std::to_string(kMaxTests) + " scores.", "Too Many.");
+      if (++Roster.TestCount > grading::MaxTests())
+        console::FatalError(grading::TooManyScoresLine(), "Too Many.");
       field = Trimmed(ReadRosterField());
     }
   }
@@ -309,9 +312,8 @@ void ReadRosterStudents() {
     std::string field = ReadRosterField();
     if (field.find("***") != std::string::npos) break;
     if (!Roster.MoreData) break;  // a field that ran to the end of the file is no student
-    if (++Roster.StudentCount > kMaxStudents)
-      console::FatalError("More than " + std::to_string(kMaxStudents) + " students.",
-                          "Too many.");
+    if (++Roster.StudentCount > grading::MaxStudents())
+      console::FatalError(grading::TooManyStudentsLine(), "Too many.");
     StudentRecord s;
     s.LastName = Cut(Trimmed(field), 13);
     s.FirstName = Cut(Trimmed(ReadRosterField()), 13);

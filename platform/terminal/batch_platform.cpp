@@ -110,6 +110,9 @@ void RunWithoutTerminal(int argc, char** argv,
                         void (*run)(const std::vector<std::string>& hostArgs)) {
   // A reader that went away is a write error to report, not a signal that ends the run.
   std::signal(SIGPIPE, SIG_IGN);
+  // So does a file that grows past the size limit (EFBIG): the run removes what it
+  // wrote and ends with its exit code for disk trouble.
+  std::signal(SIGXFSZ, SIG_IGN);
   static BatchPlatform batch;
   SetCurrent(&batch);
   run(std::vector<std::string>(argv + 1, argv + argc));

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
+#include "platform/dos_file.h"
 #include "platform/dos_names.h"
 #include "platform/terminal/terminal_platform.h"
 
@@ -28,6 +31,25 @@ int RunOnTerminal(int argc, char** argv, const ProgramInfo& info,
   if (!args.error.empty()) {
     std::fprintf(stderr, "%s: %s (see %s --help)\n", info.name, args.error.c_str(), info.name);
     return 2;
+  }
+  // The output file is opened and locked while the terminal is still the shell's, so
+  // that a refusal is a line on standard error, not a screen. (Without a terminal the
+  // start below refuses anyway, and no file is made.)
+  if (info.outputOption && args.outputNamed && !args.output.empty() && isatty(STDIN_FILENO) &&
+      isatty(STDOUT_FILENO)) {
+    std::string reason;
+    int rc = ClaimOutputFile(args.output, reason);
+    if (rc == kIoLocked) {
+      std::fprintf(stderr, "%s: %s is being written by another program; nothing was written to it\n",
+                   info.name, args.outputShown.c_str());
+      return 3;
+    }
+    // The DOS form keeps its old way out, the printer; the start screen says why.
+    if (rc != kIoOk && args.outputFromOption) {
+      std::fprintf(stderr, "%s: can't make %s: %s\n", info.name, args.outputShown.c_str(),
+                   reason.c_str());
+      return 3;
+    }
   }
   static terminal::TerminalPlatform terminal;
   std::string error;

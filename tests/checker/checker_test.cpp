@@ -12,6 +12,7 @@
 #include "console/frame.h"
 #include "console/screen.h"
 #include "platform/fake_platform.h"
+#include "tests/limits_setting.h"
 #include "tests/reader/twin_classes.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +119,11 @@ class Recorder : public platform::FakePlatform {
   int prevCursor_ = 0;
 };
 
+const char* const kPress = "[                Press any key to start/stop scroll.]\n";
+const char* const kPagingKeys =
+    "[  More than 50 students: at a stop, PgDn lists a page, End the rest.]\n";
+const char* const kEnter = "[                  Press <Enter> for the comments]\n";
+
 class CheckerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -152,12 +158,33 @@ class CheckerTest : public ::testing::Test {
   }
   std::string Row(int r) { return RenderRow(fake, r); }
 
+  // A class of two students past the limit: the warning comes once, before the first of
+  // them, and every student is listed.
+  void ListsPastTheLimit(int limit) {
+    const int count = limit + 2;
+    std::string file = "*Big class\n";
+    for (int s = 1; s <= count; ++s) file += "N" + std::to_string(s) + ",F,92,BIO,1\n";
+    Write("BIG", file);
+    fake.TypeText(" \r");
+    EXPECT_EQ(Run({"BIG"}), 0);
+    std::string want = "Class in BIG is Big class\n==>1 scores per student\n" + std::string(kPress);
+    for (int s = 1; s <= count; ++s) {
+      if (s == limit + 1) want += "\nMore than " + std::to_string(limit) + " students.  Too many.\n\n";
+    if (s == 51 && limit > 50) want += std::string("\n") + kPagingKeys + "\n";
+      want += "==>" + std::string(s < 10 ? " " : "") + std::to_string(s) + ": N" +
+              std::to_string(s) + "[ # ]F[ # ]92[ # ]BIO[ # ]1[ #]\n";
+    }
+    want += "                   ======> " + std::to_string(count) + " students.\n" +
+            std::string(kEnter) + "No Comments\n" +
+            "[              ------------That's all there is in BIG------------]\n";
+    EXPECT_EQ(fake.Listing(), want);
+    EXPECT_EQ(fake.Tones().size(), 2u);  // one two-tone alert
+    EXPECT_GE(fake.ElapsedMs(), count * 100u);
+  }
   Recorder fake;
   fs::path dir, old;
 };
 
-const char* const kPress = "[                Press any key to start/stop scroll.]\n";
-const char* const kEnter = "[                  Press <Enter> for the comments]\n";
 
 TEST_F(CheckerTest, ListsTitleLayoutStudentsAndComments) {
   Write("BIO", "*  Biology 101 *\r\n"
@@ -241,22 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CheckerTest, AWarningBeforeThe51stStudentAndNoLimit) {
-  std::string file = "*Big class\n";
-  for (int s = 1; s <= 52; ++s) file += "N" + std::to_string(s) + ",F,92,BIO,1\n";
-  Write("BIG", file);
-  fake.TypeText(" \r");
-  EXPECT_EQ(Run({"BIG"}), 0);
-  std::string want = "Class in BIG is Big class\n==>1 scores per student\n" + std::string(kPress);
-  for (int s = 1; s <= 52; ++s) {
-    if (s == 51) want += "\nMore than 50 students.  Too many.\n\n";
-    want += "==>" + std::string(s < 10 ? " " : "") + std::to_string(s) + ": N" +
-            std::to_string(s) + "[ # ]F[ # ]92[ # ]BIO[ # ]1[ #]\n";
-  }
-  want += "                   ======> 52 students.\n" + std::string(kEnter) + "No Comments\n" +
-          "[              ------------That's all there is in BIG------------]\n";
-  EXPECT_EQ(fake.Listing(), want);
-  EXPECT_EQ(fake.Tones().size(), 2u);  // one two-tone alert
-  EXPECT_GE(fake.ElapsedMs(), 52u * 100u);
+  LimitsSetting limits("1990");
+  ListsPastTheLimit(50);
+}
+
+TEST_F(CheckerTest, AWarningBeforeThe10000thStudentAndNoLimit) {
+  ListsPastTheLimit(9999);
 }
 
 TEST_F(CheckerTest, SixtyCommentsAndOneMoreIsFatal) {
@@ -293,6 +310,41 @@ TEST_F(CheckerTest, AKeyStopsTheScrollUntilTheNextKey) {
                 "                   ======> 3 students.\n" +
                 kEnter + "\nc1\nc2\n" +
                 "[               ------------That's all there is in K------------]\n");
+}
+
+// Past 50 students a stop can end in a page listed at once (then a stop again) or in
+// the rest at once; before, and under BRAX_LIMITS=1990, every key just goes on.
+TEST_F(CheckerTest, PastFiftyStudentsPgDnListsAPageAndEndTheRest) {
+  std::string file;
+  for (int s = 1; s <= 200; ++s) file += "N" + std::to_string(s) + ",F,92,BIO,1\n";
+  Write("BIG", file);
+  auto listed = [&](int student) {
+    return fake.Listing().find("==>" + std::to_string(student) + ": N") != std::string::npos;
+  };
+  fake.TypeText(" x");  // the start, then the stop at the 60th student
+  fake.PressExtended(81);  // PgDn: students 60 to 81 at once
+  fake.PressExtended(79);  // End at the stop after them: the rest
+  fake.TypeText("\r");
+  fake.PressDuringListing({59});
+  EXPECT_EQ(Run({"BIG"}), 0);
+  EXPECT_EQ(fake.pauses, 59);  // a pause after each of the first 59 students only
+  EXPECT_TRUE(listed(81));
+  EXPECT_NE(fake.ScreenText().find("> 200 students."), std::string::npos);
+  EXPECT_NE(fake.Listing().find(kPagingKeys), std::string::npos);
+
+  // Under the 1990 limits PgDn and End only go on.
+  LimitsSetting limits("1990");
+  console::ResetConsoleState();
+  checker::ResetCheckerState();
+  fake.Restart();
+  fake.pauses = 0;
+  fake.TypeText(" x");
+  fake.PressExtended(81);
+  fake.TypeText("\r");
+  fake.PressDuringListing({59});
+  EXPECT_EQ(Run({"BIG"}), 0);
+  EXPECT_GE(fake.pauses, 200);  // and the alert's tones
+  EXPECT_EQ(fake.Listing().find(kPagingKeys), std::string::npos);
 }
 
 TEST_F(CheckerTest, TheClosingLineIsPaddedWhileAtMost77) {
@@ -333,12 +385,17 @@ TEST_F(CheckerTest, TheFilePrompt) {
 }
 
 TEST_F(CheckerTest, TooManyScoresIsFatal) {
-  std::string file = "A,B,92,BIO";
-  for (int t = 1; t <= 28; ++t) file += "," + std::to_string(t);
-  Write("WIDE", file + "\n");
-  EXPECT_EQ(Run({"WIDE"}), 1);
-  EXPECT_NE(fake.RowText(11).find("More than 27 scores."), std::string::npos);
-  EXPECT_NE(fake.RowText(12).find("Too Many."), std::string::npos);
+  for (auto [setting, limit] : {std::pair{"1990", 27}, std::pair{"", 99}}) {
+    SCOPED_TRACE(setting);
+    LimitsSetting limits(setting);
+    std::string file = "A,B,92,BIO";
+    for (int t = 1; t <= limit + 1; ++t) file += "," + std::to_string(t);
+    Write("WIDE", file + "\n");
+    EXPECT_EQ(Run({"WIDE"}), 1);
+    EXPECT_NE(fake.RowText(11).find("More than " + std::to_string(limit) + " scores."),
+              std::string::npos);
+    EXPECT_NE(fake.RowText(12).find("Too Many."), std::string::npos);
+  }
 }
 
 // One class in code page 437 and UTF-8, with and without a byte-order mark, with tabs,

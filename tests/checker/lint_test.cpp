@@ -123,12 +123,6 @@ TEST_F(LintTest, EachKindOfFindingWithItsLine) {
        "F:2: note: first name \"" + longText.substr(0, 80) + "\" is cut to 13 characters: \"wwwwwwwwwwwww\"\n"
        "F:4: warning: a comment line of more than 80 characters is cut to 80\n",
        1},
-      {"51 students", "* Big\n" + Lines(1, 51, "S#, F, 92, BIOL, 80"),
-       "F:52: warning: a 51st student: brax stops with \"More than 50 students.\"\n", 1},
-      {"28 scores", "Ames, Ann, 92, BIOL" + Scores(26) + ",\n 27, 28\n",
-       "F:2: warning: a 28th score on the first student's line: brax stops with \"More than 27 "
-       "scores.\"\n",
-       1},
       // The count starts with the blank line 1 and the rest of the "***" line.
       {"61 comments", "Ames, Ann, 92, BIOL, 80\n***\n" + Lines(1, 60, "comment #"),
        "F:61: warning: a 61st comment line: brax stops with \"Too Many Comments\"\n", 1},
@@ -147,6 +141,51 @@ TEST_F(LintTest, EachKindOfFindingWithItsLine) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.code, k.code);
   }
+}
+
+// Past the limits brax stops; past the 1990 limits only BRAX_LIMITS=1990 (and an older
+// copy of the suite) would.
+TEST_F(LintTest, TheLimitsOfEachSetting) {
+  std::string students;
+  for (int s = 1; s <= 10000; ++s) students += "S" + std::to_string(s) + ", F, 92, BIOL, 1\n";
+  const char* keep = ", which BRAX_LIMITS=1990 and older copies of the suite keep\n";
+  struct {
+    std::string what, file, env, out;
+    int code;
+  } cases[] = {
+      {"51 students under 1990", "* Big\n" + Lines(1, 51, "S#, F, 92, BIOL, 80"), "BRAX_LIMITS=1990",
+       "F:52: warning: a 51st student: brax stops with \"More than 50 students.\"\n", 1},
+      {"28 scores under 1990", "Ames, Ann, 92, BIOL" + Scores(26) + ",\n 27, 28\n", "BRAX_LIMITS=1990",
+       "F:2: warning: a 28th score on the first student's line: brax stops with \"More than 27 "
+       "scores.\"\n",
+       1},
+      {"28 scores and 52 students", "Ames, Ann, 92, BIOL" + Scores(26) + ",\n 27, 28\n" +
+           Lines(1, 51, "S#, F, 92, BIOL" + Scores(28)), "",
+       "F:1: note: 28 scores per student: past the 1990 limit of 27" + std::string(keep) +
+           "F:52: note: a 51st student: past the 1990 limit of 50 students" + keep, 0},
+      {"10000 students", students, "",
+       "F:51: note: a 51st student: past the 1990 limit of 50 students" + std::string(keep) +
+           "F:10000: warning: a 10000th student: brax stops with \"More than 9999 students.\"\n", 1},
+      {"100 scores", "Ames, Ann, 92, BIOL" + Scores(100) + "\n", "",
+       "F:1: warning: a 100th score on the first student's line: brax stops with \"More than 99 "
+       "scores.\"\n"
+       "F:1: note: 99 scores per student: past the 1990 limit of 27" + std::string(keep), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("F", c.file);
+    LintResult r = Run("--lint F", c.env);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.code, c.code);
+  }
+  // An unknown setting is told once and read as the default.
+  Write("F", "Ames, Ann, 92, BIOL" + Scores(28) + "\n");
+  LintResult r = Run("--lint F F", "BRAX_LIMITS=2000");
+  EXPECT_EQ(r.err, "brcheck: BRAX_LIMITS=2000 is not a setting it knows (1990 is); the default "
+                   "limits hold: 99 tests, 9999 students\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("F:1: note: 28 scores per student"), std::string::npos) << r.out;
 }
 
 TEST_F(LintTest, CleanExamplesSayNothingAndFilesStayAsTheyWere) {

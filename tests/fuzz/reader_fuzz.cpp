@@ -75,11 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     grading::OpenReadBufferMemory(rb, data, size, "FUZZ", rules);
     if (decoding > 0) grading::UseRespelling(rb, text);  // the names' spellings too
     grading::CountingPass(rb, *cls);
-    Check(cls->TestCount >= 0 && cls->TestCount <= grading::kMaxTests);
+    Check(cls->TestCount >= 0 && cls->TestCount <= grading::MaxTests());
     Check(cls->ClassTitle.size() <= 80);
     grading::ReadingPass(rb, *cls, &events);
-    Check(checker || cls->StudentCount <= grading::kMaxStudents);
-    for (int s = 1; s <= std::min(cls->StudentCount, grading::kMaxStudents); ++s) {
+    Check(checker || cls->StudentCount <= grading::MaxStudents());
+    for (int s = 1; s <= std::min(cls->StudentCount, grading::MaxStudents()); ++s) {
       const auto& r = cls->Students[static_cast<std::size_t>(s)];
       Check(r.LastName.size() <= 13 && r.FirstName.size() <= 13 && r.Class.size() == 2 &&
             r.Major.size() == 4);

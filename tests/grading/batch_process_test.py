@@ -75,6 +75,7 @@ class BatchProcessTest(unittest.TestCase):
 
     def test_exit_codes_messages_and_no_file_left_behind(self):
         self.write("big.txt", b"".join(b"S%d, F, 92, BIOL, 70\n" % i for i in range(51)))
+        self.write("huge.txt", b"".join(b"S%d, F, 92, BIOL, 70\n" % i for i in range(10000)))
         self.write("wide.txt", b"A, B, 92, BIOL, 10, 5000\nC, D, 93, CHEM, 20, 10\n")
         cases = [
             (["biology.txt", "--print", "processed"], 2, [b"needs --weights"]),
@@ -83,12 +84,15 @@ class BatchProcessTest(unittest.TestCase):
             (["biology.txt", "--weights", "auto", "--omit", "6", "--print", "processed"], 2,
              [b"You can omit up to 5"]),
             (["nowhere.txt", "--print", "unweighted"], 1, [b"Can't find nowhere.txt"]),
-            (["big.txt", "--print", "unweighted"], 1, [b"More than 50 students.", b"Too many."]),
+            (["huge.txt", "--print", "unweighted"], 1, [b"More than 9999 students.", b"Too many."]),
+            (["big.txt", "--print", "unweighted"], 1, [b"More than 50 students.", b"Too many."],
+             {"BRAX_LIMITS": "1990"}),
             (["wide.txt", "--print", "histograms"], 3, [b"too large to handle"]),
         ]
-        for args, code, messages in cases:
+        for args, code, messages, *env in cases:
             with self.subTest(args=args):
-                result = run(args + ["-o", "out.txt", "--csv", "out.csv"], self.dir)
+                result = run(args + ["-o", "out.txt", "--csv", "out.csv"], self.dir,
+                             env_extra=env[0] if env else None)
                 self.assertEqual(result.returncode, code, result.stderr)
                 for m in messages:
                     self.assertIn(m, result.stderr)

@@ -201,7 +201,7 @@ TEST_F(BatchTest, RefusesWhatTheMenusRefuse) {
 }
 
 TEST_F(BatchTest, AClassFileThatCannotBeReadEndsWithOne) {
-  WriteFile("big.txt", MakeClass(51, 3));
+  WriteFile("big.txt", MakeClass(grading::MaxStudents() + 1, 3));
   for (const char* name : {"nowhere.txt", "big.txt"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Batch({name, "--print", "unweighted", "-o", "out.txt"}), grading::kBatchNoClass);

@@ -10,6 +10,7 @@ import csv
 import io
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -34,6 +35,7 @@ CLASS = (
 def run(args, cwd, env_extra=None, brax=None):
     env = {k: v for k, v in os.environ.items() if k not in ("TERM", "COLORTERM")}
     env["BRAX_PRINTER"] = ""
+    env["TMPDIR"] = os.path.join(cwd, "tmp")  # brimport's workbook is made in the test's folder
     env.update(env_extra or {})
     return subprocess.run([brax or BRAX] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
@@ -46,6 +48,8 @@ def rows_of(data, encoding="utf-8"):
 class ExportsTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="bxx")
+        self.tmp = os.path.join(self.dir, "tmp")
+        os.mkdir(self.tmp)
 
     def tearDown(self):
         shutil.rmtree(self.dir, ignore_errors=True)
@@ -112,7 +116,7 @@ class ExportsTest(unittest.TestCase):
                              self.dir, {"PATH": alone}, brax=os.path.join(alone, "brax"))
                 self.assertEqual(result.returncode, 3, result.stderr)
                 self.assertIn(b"brimport", result.stderr)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["alone", "music.txt", "old.xlsx"])
+        self.assertEqual(sorted(os.listdir(self.dir)), ["alone", "music.txt", "old.xlsx", "tmp"])
         with open(os.path.join(self.dir, "old.xlsx"), "rb") as f:
             self.assertEqual(f.read(), b"last week's")
 
@@ -153,10 +157,13 @@ class ExportsTest(unittest.TestCase):
         result = run(["music.txt", "--xlsx", "nowhere/t.xlsx"], self.dir)
         self.assertEqual(result.returncode, 3, result.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "nowhere")))
-        os.mkfifo(os.path.join(self.dir, "fifo"))
+        fifo = os.path.join(self.dir, "fifo")
+        os.mkfifo(fifo)
         result = run(["music.txt", "--xlsx", "fifo"], self.dir)
         self.assertEqual(result.returncode, 3, result.stderr)
-        self.assertIn(b"a workbook goes to a plain file", result.stderr)
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+        # brimport's folder of its own, in TMPDIR, is gone after every run.
+        self.assertEqual([n for n in os.listdir(self.tmp) if n.startswith("brax-")], [])
 
 
 def main():

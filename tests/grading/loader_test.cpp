@@ -5,6 +5,7 @@
 #include "console/printer.h"
 #include "grading/class_loader.h"
 #include "reports/view_buffer.h"
+#include "tests/limits_setting.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(LoaderTest, CommandLineNamesTheClassAndTheQuotedOutputFile) {
   EXPECT_EQ(Class.CommentRows[3][0], 'A');
   EXPECT_EQ(Class.CommentRows[3][2 * 9], ' ');
   EXPECT_NE(console::Frame.FileStamp.find(Class.FileDate), std::string::npos);
-  EXPECT_EQ(Class.RawTable[28].Values[2], 130);
+  EXPECT_EQ(Class.RawTable[grading::kAvgColumn].Values[2], 130);
 }
 
 TEST_F(LoaderTest, AnArgumentWithOnlyAnOpeningQuoteGivesNoOutputFile) {
@@ -135,6 +136,14 @@ TEST_F(LoaderTest, NoRoomForTheViewBufferIsFatal) {
 }
 
 TEST_F(LoaderTest, TheClassFileLimitsAreFatal) {
+  WriteFile("class.txt", MakeClass(10000, 2));
+  EXPECT_EQ(RunToEnd({"class.txt"}, ""), 1);
+  EXPECT_TRUE(ScreenHas("More than 9999 students."));
+  EXPECT_TRUE(ScreenHas("Too many."));
+}
+
+TEST_F(LoaderTest, TheLimitsOf1990AreFatalWhenSet) {
+  LimitsSetting limits("1990");
   WriteFile("class.txt", MakeClass(51, 2));
   EXPECT_EQ(RunToEnd({"class.txt"}, ""), 1);
   EXPECT_TRUE(ScreenHas("More than 50 students."));

@@ -85,7 +85,7 @@ TEST_F(MainMenuTest, TheSwitchToAveragesChangesTheTextsAndTheColumn) {
   ASSERT_TRUE(RunUntilIdle({"c.txt"}, "t"));  // T in totals mode: only the error beep
   EXPECT_EQ(fake.BellCount(), 1u);
   EXPECT_FALSE(grading::Run.AveragesMode);
-  EXPECT_EQ(Class.RawTable[28].Values[1], 170);
+  EXPECT_EQ(Class.RawTable[grading::kAvgColumn].Values[1], 170);
   fake.TypeText("a");
   try {
     grading::MainMenu();
@@ -93,8 +93,8 @@ TEST_F(MainMenuTest, TheSwitchToAveragesChangesTheTextsAndTheColumn) {
   }
   EXPECT_TRUE(grading::Run.AveragesMode);
   EXPECT_EQ(grading::Run.MissingValue, 0);
-  EXPECT_EQ(Class.RawTable[28].Values[1], 85);
-  EXPECT_EQ(Class.RawTable[28].Values[2], 70);
+  EXPECT_EQ(Class.RawTable[grading::kAvgColumn].Values[1], 85);
+  EXPECT_EQ(Class.RawTable[grading::kAvgColumn].Values[2], 70);
   EXPECT_EQ(RowOf("Unweighted scores & averages"), 10);
   EXPECT_EQ(RowOf("Graph for a single test (or averages)"), 12);
   EXPECT_EQ(RowOf("Totals instead of Averages"), 17);

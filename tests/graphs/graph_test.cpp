@@ -258,7 +258,7 @@ TEST_F(GraphTest, TheWeightingRowsUnderTheWeightedTotals) {
   grading::Run.TestWeights[1] = 2;
   grading::Run.TestWeights[2] = 0.5;
   grading::Run.TestWeights[12] = 12.5;
-  reports::BuildGraph(Class.ProcessedTable[28], 28);
+  reports::BuildGraph(Class.ProcessedTable[grading::kAvgColumn], grading::kAvgColumn);
   int row = Graph.LastBarRow + 4;
   EXPECT_EQ(ViewRow(row), "");
   EXPECT_EQ(ViewRow(row + 1), "Weighting:");
@@ -299,8 +299,8 @@ TEST_F(GraphTest, TheViewerKeepsTheBarsFrozenAndScrollsTheNames) {
 TEST_F(GraphTest, WeightsMenuGraphsTheProcessedTotals) {
   MakeTests(3);
   Class.ProcessedTable = Class.RawTable;
-  for (int s = 1; s <= Class.StudentCount; ++s) Class.ProcessedTable[28].Values[s] = 10.0 * s;
-  grading::ColumnStats(Class.ProcessedTable[28], Class.StudentCount);
+  for (int s = 1; s <= Class.StudentCount; ++s) Class.ProcessedTable[grading::kAvgColumn].Values[s] = 10.0 * s;
+  grading::ColumnStats(Class.ProcessedTable[grading::kAvgColumn], Class.StudentCount);
   grading::Run.WeightScheme = 1;
   grading::Run.ScoreMode = 3;
   grading::Run.ReportKind = 6;

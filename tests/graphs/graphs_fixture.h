@@ -66,6 +66,7 @@ class GraphsTest : public ::testing::Test {
     c.HasGradeColumn = grades;
     c.HasLWColumn = lw;
     c.ClassMark = '\'';
+    grading::SizeClass(c);
     for (int s = 1; s <= c.StudentCount; ++s) {
       const Pupil& p = pupils[static_cast<std::size_t>(s - 1)];
       grading::StudentRecord& r = c.Students[s];

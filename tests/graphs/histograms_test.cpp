@@ -259,9 +259,9 @@ TEST_F(HistogramsTest, InTheWeightedFormsTheHeaderTellsTheWeighting) {
       {true, 1, 0, 0, 0, 0, "Unweighted.  Averages of earned scores only."},
       {true, 1, 0, 0, 0, 5, "Unweighted.  "},
       {false, 2, 1, 0, 0.5, 0, "Weighted with no scores omitted.  Zeroed on missing score value.  "},
-      {false, 3, 3, 1, 0.5, 28, "Weighted with one score omitted.  "},
+      {false, 3, 3, 1, 0.5, grading::kAvgColumn, "Weighted with one score omitted.  "},
       {false, 2, 2, 9, 0.5, 3, "Weighted with 9 scores omitted.  Zeroed on missing score value.  "},
-      {true, 3, 4, 3, 0, 28, "Weighted with 3 scores omitted.  Missing scores averaged in as 0"},
+      {true, 3, 4, 3, 0, grading::kAvgColumn, "Weighted with 3 scores omitted.  Missing scores averaged in as 0"},
       {true, 2, 4, 0, 72.5, 0, "Weighted with no scores omitted.  Missing scores averaged in as 72.50"},
       {true, 2, 4, 0, 72.5, 4, "Weighted with no scores omitted.  "},
   };

@@ -56,6 +56,8 @@ TEST(ReadProgramArgumentsTest, UnsoundOutputOptionsAreErrors) {
       {{"-o", "a\"b"}, "the name of the output file cannot hold a double quote"},
       {{"--output=\"r.txt\""}, "the name of the output file cannot hold a double quote"},
       {{"--", "c.txt", "\"r.txt\""}, "a class file name cannot hold a double quote: \"r.txt\""},
+      // A drive letter would be dropped on the host: refused, never lost.
+      {{"-o", "a:b.txt"}, "-o a:b.txt: a drive letter names no place here (./a:b.txt is a file of that name)"},
       // Anything else that looks like an option is one this program does not know:
       // no attached form ("-oreport.txt" is never "-o report.txt"), no abbreviation.
       {{"c.txt", "-oreport.txt"}, "unknown option -oreport.txt"},

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "console/keyboard.h"
@@ -180,6 +182,52 @@ TEST_F(RecordingTest, AnotherInstallerAtWorkIsWaitedForThenTheRecordingIsRefused
   EXPECT_EQ(Run(), 0);
   for (const std::string& name : kFour) EXPECT_TRUE(Recorded(name)) << name;
   EXPECT_FALSE(fs::exists(".brinst.lock"));
+}
+
+// A lock file that no lock can be taken on, as another user can plant it in a shared
+// folder: the recording is refused, naming the file to remove, and nothing is written.
+TEST_F(RecordingTest, ALockFileThatIsALinkIsRefusedWithItsName) {
+  WriteSuite(folder_, kFour);
+  fs::create_symlink("elsewhere", ".brinst.lock");
+  RecordAColourChange();
+  EXPECT_EQ(Run(), 1);
+  EXPECT_TRUE(RowHas(8, "Can't lock ")) << Unwrapped();
+  EXPECT_TRUE(RowHas(8, ".brinst.lock")) << Unwrapped();
+  EXPECT_TRUE(RowHas(9, "Remove that file, then record again."));
+  EXPECT_TRUE(RowHas(11, "Reconfiguration NOT written to the files"));
+  for (const std::string& name : kFour) EXPECT_FALSE(Recorded(name)) << name;
+  EXPECT_TRUE(fs::is_symlink(".brinst.lock"));
+}
+
+// As the user who finds it: a FIFO (which an open for reading would wait on for a
+// writer) or a file this user may not open. Tried in a child process that becomes
+// nobody, with an alarm in case the lock waits.
+TEST_F(RecordingTest, AFifoOrAnUnreadableLockFileIsRefusedAtOnceForAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  for (bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "an unreadable file");
+    fs::remove(".brinst.lock");
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(".brinst.lock", 0644), 0);
+    } else {
+      WriteFile(".brinst.lock", "");
+      fs::permissions(".brinst.lock", fs::perms::none);
+    }
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(5);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+      platform::FolderLock lock;
+      ::_exit(static_cast<int>(platform::TryLockFolder("", lock)));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(platform::LockResult::kCannotLock));
+  }
 }
 
 TEST_F(RecordingTest, TheRunHoldingTheFolderRemovesCopiesThatKilledRunsLeft) {

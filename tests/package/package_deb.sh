@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: cpack makes brax_*.deb from the build, its
-# control fields name the computed library dependencies, the font and the spooler's
-# client; unpacked into a fresh root, the programs answer, every manual page renders,
-# brinst recolours the installed copies, after which brax starts in the new colours,
-# and a report it prints becomes a PDF page through the installed brprint.
+# The Debian package as a user gets it: cpack makes brax_*.deb from the build, Debian's
+# checker (lintian) finds no error and no warning in it, its control fields name the
+# maintainer, the computed library dependencies, the font and the spooler's client;
+# unpacked into a fresh root, the programs answer, every manual page renders, brinst
+# recolours the installed copies, after which brax starts in the new colours, and a
+# report it prints becomes a PDF page through the installed brprint.
 #
-# package_deb.sh BUILD_DIR SOURCE_DIR
+# package_deb.sh BUILD_DIR SOURCE_DIR "PROGRAMS WITH A SETTINGS BLOCK"
 set -euo pipefail
 build=$1
 source=$2
+read -ra block_programs <<<"$3"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$source/tests/installer/tmux_helpers.sh"
 work=$(mktemp -d /tmp/pk.XXXX)
@@ -20,10 +22,17 @@ debs=("$work"/out/brax_*.deb)
 [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "no brax_*.deb: $(ls "$work/out")"
 deb=${debs[0]}
 
+# An override would be in usr/share/lintian/overrides/brax, each with its reason beside
+# it; lintian then prints no tag for it.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian failed"; }
+! grep -E '^[EW]: ' "$work/lintian.log" || fail "lintian reports the lines above"
+
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = brax ] || fail "Package: $(field Package)"
 [ "$(field Section)" = education ] || fail "Section: $(field Section)"
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+maintainer=$(sed -n 's/^BRAX_MAINTAINER:STRING=//p' "$build/CMakeCache.txt")
+[ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer: $(field Maintainer), not $maintainer"
 depends=$(field Depends)
 grep -q "\bfonts-dejavu-core\b" <<<"$depends" || fail "Depends lacks the font: $depends"
 [ "$(field Recommends)" = cups-client ] || fail "Recommends: $(field Recommends)"
@@ -55,15 +64,14 @@ for p in "$bin"/*; do
       fail "$(basename "$p") needs $needed, but Depends does not name $package: $depends"
   done
 done
-for p in brax brroster brcheck brinst brprint; do
-  [ "$("$bin/$p" --version)" = "$p 3.16" ] || fail "installed $p --version"
+for p in "$bin"/*; do
+  [ "$("$p" --version)" = "$(basename "$p") 3.16" ] || fail "installed $(basename "$p") --version"
+  [ -f "$root/usr/share/man/man1/$(basename "$p").1.gz" ] || fail "$(basename "$p") has no manual page"
 done
-for page in "$root"/usr/share/man/man1/*.1 "$root"/usr/share/man/man5/*.5; do
+for page in "$root"/usr/share/man/man*/*; do
   out=$(MANWIDTH=80 man -l --warnings "$page" 2>"$work/warnings")
   [ ! -s "$work/warnings" ] && [ -n "$out" ] || fail "$(basename "$page"): $(cat "$work/warnings")"
 done
-[ "$(ls "$root"/usr/share/man/man1 "$root"/usr/share/man/man5 | grep -c '\.[15]$')" = 6 ] ||
-  fail "the package holds other pages: $(ls "$root"/usr/share/man/man*)"
 class=$root/usr/share/doc/brax/examples/biology.txt
 [ -f "$class" ] || fail "no examples in the package"
 
@@ -79,7 +87,7 @@ keys rec R
 wait_for rec "That's it."
 screen=$(screen_of rec)
 [ "$(wait_status "$work/rc.rec")" = 0 ] || fail "brinst ended with $(cat "$work/rc.rec")"
-for p in BRAX BRROSTER BRCHECK BRINST; do
+for p in "${block_programs[@]^^}"; do
   grep -qF "$p.EXE successfully reconfigured" <<<"$screen" || fail "no success line for $p.EXE"
 done
 

@@ -246,11 +246,18 @@ class PrinterJobs(unittest.TestCase):
         run.wait_text("Printer says not selected, busy", seconds=5)
         run.keys("Escape")
         self.assertEqual(run.exit_code(), 1)
-        # As the output file: not made, so the roster goes to the printer.
-        run = Run(self, "brroster", [self.example("history30.txt"), "-o", fifo], printer="")
+        # As the DOS form's output file: not made, so the roster goes to the printer,
+        # and the screen says why.
+        run = Run(self, "brroster", [self.example("history30.txt"), '"%s"' % fifo], printer="")
         run.wait_text("Output will go to printer", seconds=5)
+        self.assertIn("nothing reads from it", run.screen())
         run.keys("Escape")
         self.assertEqual(run.exit_code(), 0)
+        # As -o: refused before the terminal is taken.
+        run = Run(self, "brroster", [self.example("history30.txt"), "-o", fifo], printer="")
+        self.assertEqual(run.exit_code(), 3)
+        self.assertIn("brroster: can't make %s: nothing reads from it" % fifo,
+                      run.screen().replace("\n", ""))  # wrapped at the 80th column
 
     def test_giving_up_on_a_full_output_file_ends_with_1(self):
         brax = Run(self, "brax", [self.example("biology.txt"), "-o", "/dev/full"], printer="")

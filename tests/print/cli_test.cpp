@@ -238,8 +238,9 @@ TEST(BrprintCommand, NoPdfOntoATerminal) {
     EXPECT_EQ(RunOnTerminal(dir, c.args, screen), c.code) << c.args << ": " << screen;
     EXPECT_EQ(screen.find("%PDF"), std::string::npos) << c.args;
     if (c.code == 2) {
-      EXPECT_EQ(screen, "brprint: will not write a PDF to the terminal: give -o FILE.pdf or --lp, or redirect the "
-                        "output (see brprint --help)\r\n")
+      // Two lines, each within the terminal's 80 columns.
+      EXPECT_EQ(screen, "brprint: will not write a PDF to the terminal: give -o FILE.pdf or --lp,\r\n"
+                        "or redirect the output (see brprint --help)\r\n")
           << c.args;
     }
   }

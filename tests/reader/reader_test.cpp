@@ -14,6 +14,7 @@
 #include "grading/class_reader.h"
 #include "platform/class_text.h"
 #include "tests/console/console_fixture.h"
+#include "tests/limits_setting.h"
 #include "tests/reader/twin_classes.h"
 
 using namespace grading;
@@ -74,9 +75,9 @@ std::string Dump(const ClassData& c) {
   std::ostringstream o;
   o << "title[" << c.ClassTitle << "] students " << c.StudentCount << " tests " << c.TestCount
     << " comments " << c.CommentCount << " grade " << c.HasGradeColumn << " lw " << c.HasLWColumn
-    << " mark[" << c.ClassMark << "] protected " << c.ProtectedTests.to_string() << " droppable "
+    << " mark[" << c.ClassMark << "] protected " << c.ProtectedTests.to_string().substr(grading::kTestCeiling + 1 - 28) << " droppable "
     << c.DroppableTests << " fractional " << c.FractionalScores << " big " << c.BigClass << "\n";
-  for (int s = 1; s <= std::min(c.StudentCount, kMaxStudents); ++s) {
+  for (int s = 1; s <= std::min(c.StudentCount, MaxStudents()); ++s) {
     const StudentRecord& r = c.Students[static_cast<std::size_t>(s)];
     o << r.LastName << "|" << r.FirstName << "|" << r.Class << "|" << r.Major << "|" << r.Grade
       << "|" << static_cast<int>(r.LWCode) << "|";
@@ -394,16 +395,30 @@ TEST_F(ReaderTest, ReadsARealFileInBlocksAndAgainFromItsStart) {
 }
 
 TEST_F(ReaderTest, LimitsEndTheProgram) {
-  std::string scores;
-  for (int t = 1; t <= 27; ++t) scores += "," + std::to_string(t);
-  EXPECT_EQ(Read("A,B,92,BIO" + scores + "\n").TestCount, 27);
-  EXPECT_EQ(FatalLines("A,B,92,BIO" + scores + ",28\n"), "More than 27 scores. / Too Many.");
+  struct Case {
+    const char* setting;
+    int tests, students;
+    const char *scoresLine, *studentsLine;
+  } cases[] = {
+      {"", 99, 9999, "More than 99 scores. / Too Many.", "More than 9999 students. / Too many."},
+      {"1990", 27, 50, "More than 27 scores. / Too Many.", "More than 50 students. / Too many."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    LimitsSetting limits(c.setting);
+    std::string scores;
+    for (int t = 1; t <= c.tests; ++t) scores += "," + std::to_string(t);
+    EXPECT_EQ(Read("A,B,92,BIO" + scores + "\n").TestCount, c.tests);
+    EXPECT_EQ(FatalLines("A,B,92,BIO" + scores + ",1\n"), c.scoresLine);
 
-  std::string students;
-  for (int s = 1; s <= 50; ++s) students += "N" + std::to_string(s) + ",F,92,BIO,1\n";
-  EXPECT_EQ(Read(students).StudentCount, 50);
-  EXPECT_EQ(FatalLines(students + "Extra,F,92,BIO,1\n"), "More than 50 students. / Too many.");
-  EXPECT_EQ(Read(students + "Extra,F,92,BIO,1\n", ReaderRules::Checker()).StudentCount, 51);
+    std::string students;
+    for (int s = 1; s <= c.students; ++s) students += "N" + std::to_string(s) + ",F,92,BIO,1\n";
+    EXPECT_EQ(Read(students).StudentCount, c.students);
+    EXPECT_EQ(FatalLines(students + "Extra,F,92,BIO,1\n"), c.studentsLine);
+    const ClassData& checked = Read(students + "Extra,F,92,BIO,1\n", ReaderRules::Checker());
+    EXPECT_EQ(checked.StudentCount, c.students + 1);  // counted on, not kept
+    EXPECT_EQ(checked.Students.size(), static_cast<std::size_t>(c.students) + 1);
+  }
 
   std::string comments = "A,B,92,BIO,1\n***\n";  // line 1 and the rest of this line: 2
   for (int k = 3; k <= 60; ++k) comments += "c" + std::to_string(k) + "\n";

@@ -159,7 +159,7 @@ class WeightingPrintTest : public ScorePrintTest {
     grading::Run.TestWeights[2] = 12.25;
     grading::Run.TestWeights[3] = 3;
     reports::PrintScoreTable(scoreMode == 2 ? Class.ProcessedTable : Class.RawTable,
-                             Class.ProcessedTable[28]);
+                             Class.ProcessedTable[grading::kAvgColumn]);
     console::Output.OutputFile.Close();
     std::string text = Readable(ReadFile("out.txt"));
     return Lines(text);

@@ -105,7 +105,7 @@ TEST_F(ViewerTest, TheWeightsRowStandsUnderTheLastStudentAndTheCommentsUnderIt) 
   grading::Run.TestWeights[2] = 12;
   Class.RawTable[2].Values[1] = grading::DroppedMark;
   Class.RawTable[3].Values[1] = grading::MissingMark;
-  reports::BuildScoreView(Class.RawTable, Class.RawTable[28]);
+  reports::BuildScoreView(Class.RawTable, Class.RawTable[grading::kAvgColumn]);
   EXPECT_EQ(reports::View.ViewRowCount, 1 + 2 + 1 + 3);
   View({});
   EXPECT_EQ(fake.RowText(2).substr(23, 21), "'92 BIOL| 80| / | X |");

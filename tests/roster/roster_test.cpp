@@ -4,6 +4,7 @@
 
 #include "tests/roster/roster_fixture.h"
 #include "tests/reader/twin_classes.h"
+#include "tests/limits_setting.h"
 
 namespace {
 
@@ -172,34 +173,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ColumnCase{"Ames, Ann, 92, BIOL, B\r\n 80", true, false, 0}));
 
 TEST_F(RosterTest, TooManyStudentsOrScoresIsFatal) {
-  WriteFile("CLASS.TXT", MakeClass(51));
-  EXPECT_EQ(Run({"CLASS.TXT"}, ""), 1);
-  EXPECT_TRUE(ShowsCentred(9, "Can't continue."));
-  EXPECT_TRUE(ShowsCentred(11, "More than 50 students."));
-  EXPECT_TRUE(ShowsCentred(12, "Too many."));
+  struct Case {
+    const char* setting;
+    int students, tests;
+  } cases[] = {{"1990", 50, 27}, {"", 9999, 99}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    LimitsSetting limits(c.setting);
+    roster::ResetRosterState();
+    console::ResetConsoleState();
+    WriteFile("CLASS.TXT", MakeClass(c.students + 1));
+    EXPECT_EQ(Run({"CLASS.TXT"}, ""), 1);
+    EXPECT_TRUE(ShowsCentred(9, "Can't continue."));
+    EXPECT_TRUE(ShowsCentred(11, "More than " + std::to_string(c.students) + " students."));
+    EXPECT_TRUE(ShowsCentred(12, "Too many."));
 
-  roster::ResetRosterState();
-  console::ResetConsoleState();
-  std::string line = "Ames, Ann, 92, BIOL";
-  for (int i = 0; i < 28; ++i) line += ", 80";
-  WriteFile("CLASS.TXT", line + "\r\n");
-  EXPECT_EQ(Run({"CLASS.TXT"}, ""), 1);
-  EXPECT_TRUE(ShowsCentred(11, "More than 27 scores."));
-  EXPECT_TRUE(ShowsCentred(12, "Too Many."));
+    roster::ResetRosterState();
+    console::ResetConsoleState();
+    std::string line = "Ames, Ann, 92, BIOL";
+    for (int i = 0; i <= c.tests; ++i) line += ", 80";
+    WriteFile("CLASS.TXT", line + "\r\n");
+    EXPECT_EQ(Run({"CLASS.TXT"}, ""), 1);
+    EXPECT_TRUE(ShowsCentred(11, "More than " + std::to_string(c.tests) + " scores."));
+    EXPECT_TRUE(ShowsCentred(12, "Too Many."));
 
-  // 50 students and 27 scores are fine.
-  roster::ResetRosterState();
-  console::ResetConsoleState();
-  std::string text;
-  for (int s = 0; s < 50; ++s) {
-    text += "Ames, Ann, 92, BIOL";
-    for (int i = 0; i < 27; ++i) text += ", 80";
-    text += "\r\n";
+    // The limits themselves are fine.
+    roster::ResetRosterState();
+    console::ResetConsoleState();
+    std::string text;
+    for (int s = 0; s < c.students; ++s) {
+      text += "Ames, Ann, 92, BIOL";
+      for (int i = 0; i < c.tests; ++i) text += ", 80";
+      text += "\r\n";
+    }
+    WriteFile("CLASS.TXT", text);
+    EXPECT_EQ(Run({"CLASS.TXT"}, kEsc), 0);
+    EXPECT_EQ(Roster.StudentCount, c.students);
+    EXPECT_EQ(Roster.TestCount, c.tests);
   }
-  WriteFile("CLASS.TXT", text);
-  EXPECT_EQ(Run({"CLASS.TXT"}, kEsc), 0);
-  EXPECT_EQ(Roster.StudentCount, 50);
-  EXPECT_EQ(Roster.TestCount, 27);
 }
 
 // --- The file choice -----------------------------------------------------------------

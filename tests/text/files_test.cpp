@@ -185,9 +185,12 @@ TEST(DosNamesTest, DeviceNames) {
     platform::DosDevice dev;
   } cases[] = {
       {"PRN", platform::DosDevice::kPrinter},   {"prn", platform::DosDevice::kPrinter},
-      {"LPT1.TXT", platform::DosDevice::kPrinter}, {"C:\\X\\lpt1", platform::DosDevice::kPrinter},
-      {"NUL", platform::DosDevice::kNull},      {"nul.dat", platform::DosDevice::kNull},
+      {"Lpt1", platform::DosDevice::kPrinter},  {"NUL", platform::DosDevice::kNull},
       {"PRNX", platform::DosDevice::kNone},     {"LPT2", platform::DosDevice::kNone},
+      // Only the bare names: with an extension or a folder a name is a file.
+      {"LPT1.TXT", platform::DosDevice::kNone}, {"C:\\X\\lpt1", platform::DosDevice::kNone},
+      {"nul.dat", platform::DosDevice::kNone},  {"/tmp/x/NUL.TXT", platform::DosDevice::kNone},
+      {"prn.txt", platform::DosDevice::kNone},  {"nul.txt.bak", platform::DosDevice::kNone},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::DeviceOf(c.name), c.dev) << c.name;
 }

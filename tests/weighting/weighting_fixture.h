@@ -49,6 +49,7 @@ class WeightingTest : public ConsoleTest {
     using grading::Class;
     Class.TestCount = static_cast<int>(tests.size());
     Class.StudentCount = tests.empty() ? 0 : static_cast<int>(tests[0].size());
+    grading::SizeClass(Class);
     for (int t = 1; t <= Class.TestCount; ++t)
       for (int s = 1; s <= Class.StudentCount; ++s)
         Class.RawTable[t].Values[s] = tests[t - 1][s - 1];

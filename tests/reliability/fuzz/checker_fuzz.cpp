@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "checker/checker.h"
@@ -16,6 +15,7 @@
 #include "platform/class_text.h"
 #include "console/frame.h"
 #include "platform/fake_platform.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 void Check(bool ok) {
@@ -33,13 +33,9 @@ class EnterOnly : public platform::FakePlatform {
   int reads = 0;
 };
 
+// In the scratch folder, which goes when the process ends.
 const std::string& InputFile() {
-  static const std::string name = [] {
-    std::filesystem::path dir = std::filesystem::is_directory("/dev/shm")
-                                    ? std::filesystem::path("/dev/shm")
-                                    : std::filesystem::temp_directory_path();
-    return (dir / ("checker-fuzz-" + std::to_string(std::random_device{}()))).string();
-  }();
+  static const std::string name = (fuzz::ScratchFolder() / "class.txt").string();
   return name;
 }
 }  // namespace

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "console/frame.h"
 #include "platform/fake_platform.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "roster/roster.h"
 
 namespace {
@@ -19,14 +19,10 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// Each input goes through a real file, as the roster maker reads one.
+// Each input goes through a real file, as the roster maker reads one, in the scratch
+// folder, which goes when the process ends.
 const std::string& InputFile() {
-  static const std::string name = [] {
-    std::filesystem::path dir = std::filesystem::is_directory("/dev/shm")
-                                    ? std::filesystem::path("/dev/shm")
-                                    : std::filesystem::temp_directory_path();
-    return (dir / ("roster-fuzz-" + std::to_string(std::random_device{}()))).string();
-  }();
+  static const std::string name = (fuzz::ScratchFolder() / "class.txt").string();
   return name;
 }
 }  // namespace
@@ -50,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(roster::RosterOpen(dosName));
     Roster.Loaded = true;
     roster::ReadRosterHeader();
-    Check(Roster.TestCount >= 0 && Roster.TestCount <= roster::kMaxTests);
+    Check(Roster.TestCount >= 0 && Roster.TestCount <= grading::MaxTests());
     Check(Roster.RosterTitle.size() <= 80);
     roster::ReadRosterStudents();
-    Check(Roster.StudentCount >= 0 && Roster.StudentCount <= roster::kMaxStudents);
-    Check(Roster.Students.size() <= static_cast<std::size_t>(roster::kMaxStudents));
+    Check(Roster.StudentCount >= 0 && Roster.StudentCount <= grading::MaxStudents());
+    Check(Roster.Students.size() <= static_cast<std::size_t>(grading::MaxStudents()));
     for (const auto& s : Roster.Students) {
       Check(s.LastName.size() <= 13 && s.FirstName.size() <= 13);
       Check(s.Class.size() <= 2 && s.Major.size() <= 4 && s.Grade.size() <= 2);

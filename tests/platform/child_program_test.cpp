@@ -54,4 +54,28 @@ TEST(ChildProgramTest, FindsAProgramAlongPath) {
   std::filesystem::remove_all(dir);
 }
 
+// A program that writes its result to a file: the bytes come back, and its folder of
+// its own in TMPDIR is gone afterwards, whether it succeeded or not.
+TEST(ChildProgramTest, AResultFileComesBackAndLeavesNothing) {
+  std::random_device rd;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("child-" + std::to_string(rd()));
+  std::filesystem::create_directories(dir);
+  platform::FakePlatform fake;
+  platform::SetCurrent(&fake);
+  fake.SetEnvironment({"TMPDIR=" + dir.string()});
+  std::string bytes;
+  ChildResult made = platform::RunHostProgramForFile({"/bin/sh", "-c", "cat > \"$0\""}, "out.xlsx",
+                                                     std::string("PK\x03\x04 a workbook\0", 17), bytes);
+  EXPECT_EQ(made.ExitCode, 0);
+  EXPECT_EQ(bytes, std::string("PK\x03\x04 a workbook\0", 17));
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  ChildResult failed = platform::RunHostProgramForFile({"/bin/sh", "-c", "echo half > \"$0\"; exit 4"},
+                                                       "out.xlsx", "", bytes);
+  EXPECT_EQ(failed.ExitCode, 4);
+  EXPECT_EQ(bytes, "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  platform::SetCurrent(nullptr);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/child_program.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/fatal_screen.h"
 #include "platform/output_files.h"
 #include "platform/platform.h"
 #include "reports/cover_sheet.h"
@@ -177,11 +178,10 @@ class BatchGuard : public platform::Platform {
   bool RunChild(const std::string&, const std::vector<std::string>&) override { return false; }
   [[noreturn]] void Exit(int code) override {
     if (!Batch.ending) {
-      // The program stopped on its own: the fatal-error screen says why.
+      // The program stopped on its own: the fatal-error screen says why (the platform
+      // tells its lines).
       Batch.ending = true;
-      if (ScreenRow(9) == "Can't continue.") {
-        Say(Utf8(ScreenRow(11)));
-        if (!ScreenRow(12).empty()) Say(Utf8(ScreenRow(12)));
+      if (!platform::FatalScreenLines(TextMemory()).empty()) {
       } else if (Batch.printing) {
         // The printer's own way out of trouble: the report was not printed.
         Say("the report could not be printed: " + TroubleText());
@@ -204,6 +204,10 @@ class BatchGuard : public platform::Platform {
 };
 
 void CannotFind(const std::string&) { Fail(kBatchNoClass, "Can't find " + Batch.options.classFile); }
+
+void CannotRead(const std::string&, const std::string& why) {
+  Fail(kBatchNoClass, "Can't read " + Batch.options.classFile + ": " + why);
+}
 
 // The class file in the DOS form the command line gives it.
 std::string DosName(const std::string& hostName) {
@@ -302,6 +306,21 @@ std::string ClassRefusal(const BatchOptions& o) {
   if (o.xlsxNamed && console::OutputIsClassFile(DosName(o.xlsx), className))
     return "--xlsx names the class file itself";
   return "";
+}
+
+// Lint's warnings on the class file, as its load found them, before any report; with
+// --strict a warning ends the run before anything is written.
+void TellWarnings(const std::vector<Finding>& findings) {
+  int warnings = 0;
+  for (const Finding& f : findings) {
+    if (!f.Warning) continue;
+    ++warnings;
+    std::fputs((FindingLine(Batch.options.classFile, f) + "\n").c_str(), stderr);
+  }
+  if (warnings > 0 && Batch.options.strict)
+    Fail(kBatchNoClass, "--strict: " + std::to_string(warnings) +
+                            (warnings == 1 ? " warning" : " warnings") + " about " +
+                            Batch.options.classFile + ", so nothing is printed");
 }
 
 // The assign-weights flow with the choices of the options in place of the grid and
@@ -475,10 +494,15 @@ void RunBatch(const std::vector<std::string>& hostArgs) {
   LoadScreens screens;
   screens.FirstLoad = FirstLoadSetUp;
   screens.CannotFind = CannotFind;
+  screens.CannotRead = CannotRead;
   screens.PrepareReports = PrepareReports;
   SetLoadScreens(screens);
   SetCommandLine({DosName(o.classFile)});
+  std::vector<Finding> findings;
+  SetLoadFindings(&findings);
   if (!LoadClass()) Fail(kBatchNoClass, "Can't find " + o.classFile);
+  SetLoadFindings(nullptr);
+  TellWarnings(findings);
   // Nobody sees the status words of the calculations.
   SetStatusHook(nullptr);
 

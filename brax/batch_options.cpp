@@ -133,6 +133,8 @@ std::string ReadBatchOptions(const std::vector<std::string>& args, BatchOptions&
       o.names = true;
     } else if (arg == "--csv-bom") {
       o.csvMark = true;
+    } else if (arg == "--strict") {
+      o.strict = true;
     } else if (TakeValue(args, i, "-o", value, matched, error) ||
                TakeValue(args, i, "--output", value, matched, error)) {
       if (value.empty()) return "-o needs the name of the output file";

@@ -50,6 +50,7 @@ struct BatchOptions {
   int omit = 0;
   bool rawScores = false;
   bool names = false;
+  bool strict = false;  // a warning about the class file ends the run before it prints
 };
 
 // True when the command line asks for the batch mode (--print, --csv or --xlsx before "--",

@@ -4,6 +4,7 @@
 #include "brax/load_screens.h"
 
 #include "console/config_block.h"
+#include "console/files.h"
 #include "console/frame.h"
 #include "console/keyboard.h"
 #include "console/printer.h"
@@ -58,12 +59,18 @@ std::string AskFileName() {
   return name;
 }
 
-void CannotFind(const std::string& name) {
+void TellChoice(const std::string& line) {
   const console::ConfigRecord& c = console::ConfigBlock;
   console::AlertStart();
-  console::WriteCentred(console::FitName("Can't find ", name, ""), 7, c.PlainAttr, 60);
+  console::WriteCentred(line, 7, c.PlainAttr, 60);
   console::WriteCentred("", 12, c.PlainAttr, 60);
   console::AlertFinish();
+}
+
+void CannotFind(const std::string& name) { TellChoice(console::FitName("Can't find ", name, "")); }
+
+void CannotRead(const std::string& name, const std::string& why) {
+  TellChoice(console::CantReadLine(name, why));
 }
 
 void Chosen() {
@@ -147,6 +154,7 @@ void InstallLoadScreens(bool withPrompt) {
   screens.Begin = BeginLoad;
   screens.AskFileName = withPrompt ? AskFileName : nullptr;
   screens.CannotFind = CannotFind;
+  screens.CannotRead = CannotRead;
   screens.Chosen = Chosen;
   screens.PrepareReports = PrepareReports;
   SetLoadScreens(screens);

@@ -49,10 +49,12 @@ const char* const usage =
     "  --raw-scores   sat, histograms and graphs of the raw scores with the\n"
     "             processed totals (as after R), else of the processed scores\n"
     "  --names    graphs show the students' names beside the bars\n"
-    "  Exit codes: 0 every report printed, 1 the class file cannot be found or\n"
-    "  stops the program, 2 an option refused, 3 a report could not be printed (no\n"
-    "  printer, printer trouble, an -o FILE that cannot be made or that another\n"
-    "  program is writing).\n"
+    "  --strict   lint's warnings on the class file, told on standard error before\n"
+    "             the reports, end the run with exit code 1 before anything is made\n"
+    "  Exit codes: 0 every report printed, 1 the class file cannot be found or read,\n"
+    "  stops the program or has warnings under --strict, 2 an option refused, 3 a\n"
+    "  report could not be printed (no printer, printer trouble, an -o FILE that\n"
+    "  cannot be made or that another program is writing).\n"
     "\n"
     BRAX_PRINTER_HELP
     "\n"
@@ -77,6 +79,6 @@ int main(int argc, char** argv) {
   platform::SayUnknownEncoding("brax");
   // The batch mode needs no terminal: it never reaches the terminal's start.
   if (grading::WantsBatch(std::vector<std::string>(argv + 1, argv + argc)))
-    platform::RunWithoutTerminal(argc, argv, grading::RunBatch);
+    platform::RunWithoutTerminal(argc, argv, {"brax", grading::kBatchNoClass}, grading::RunBatch);
   return platform::RunOnTerminal(argc, argv, {"brax", "3.16", usage, true}, grading::RunBrax);
 }

@@ -8,6 +8,7 @@
 #include "console/text.h"
 #include "grading/class_limits.h"
 #include "grading/class_reader.h"
+#include "platform/class_source.h"
 #include "platform/platform.h"
 
 namespace checker {
@@ -162,13 +163,18 @@ bool ChooseCheckFile() {
     if (name == std::string(1, console::kEsc)) break;
     if (name.empty()) continue;
     std::string found = name;
+    std::string message = console::FitName("Can't find ", name, "");
     if (console::FindOnPath(found)) {
-      Checker.ClassFileName = Cut80(found);
-      opened = true;
-      break;
+      std::string why = platform::ClassFileRefusal(platform::Resolve(found));
+      if (why.empty()) {
+        Checker.ClassFileName = Cut80(found);
+        opened = true;
+        break;
+      }
+      message = console::CantReadLine(name, why);
     }
     console::AlertStart();
-    console::WriteCentred(console::FitName("Can't find ", name, ""), 7, ConfigBlock.PlainAttr, 60);
+    console::WriteCentred(message, 7, ConfigBlock.PlainAttr, 60);
     console::WriteCentred("", 12, ConfigBlock.PlainAttr, 60);
     console::AlertFinish();
   }

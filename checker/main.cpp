@@ -5,6 +5,7 @@
 #include "checker/lint.h"
 #include "grading/class_limits.h"
 #include "platform/class_text.h"
+#include "platform/terminal/batch_platform.h"
 #include "platform/terminal/terminal_main.h"
 
 namespace {
@@ -28,18 +29,24 @@ const char* const usage =
     "\n"
     "  --lint      reads each CLASSFILE (as named, not along PATH) as BRAX does,\n"
     "              without a screen, and prints one line per finding on standard\n"
-    "              output, FILE:LINE: warning: TEXT (or note:), in UTF-8:\n"
-    "              a line with fewer or more fields than the first student's, which\n"
-    "              shifts every later field; a score that is no number (it reads as\n"
-    "              0); a class of more than two characters; a heading row; characters\n"
-    "              that code page 437 lacks and has no near letter for (read as \"?\");\n"
-    "              a UTF-8 file with a byte that is not UTF-8; text cut at 80\n"
-    "              characters; the limits at which BRAX stops (50 students, 27 scores,\n"
-    "              60 comment lines). Notes (a file read as UTF-8 or Windows-1252, names\n"
-    "              cut to 13 characters, names shown otherwise than the file spells\n"
-    "              them) do not count. Exit code 0: no warning; 1: warnings; 2: a usage\n"
-    "              error or a file that cannot be read (2 wins over 1). No file is\n"
-    "              ever changed.\n"
+    "              output, FILE:LINE: warning: TEXT (or note:), in UTF-8, each with\n"
+    "              its cause and what to write instead: an empty field; a line with\n"
+    "              fewer or more fields than the first student's, which shifts every\n"
+    "              later field; a last name taken as a score (Xu, 2Pac); a first\n"
+    "              score such as -5; a quoted field starting with @; a score that is\n"
+    "              no number (it reads as 0) or at or beyond 10^9; a class of more\n"
+    "              than two characters; a heading row (use brimport); no major\n"
+    "              column; no tests; no student; characters that code page 437 lacks\n"
+    "              and has no near letter for (read as \"?\"); a UTF-8 file with a\n"
+    "              byte that is not UTF-8; text cut at 80 characters; the limits\n"
+    "              at which BRAX stops; a file that is no class file (.xls, other\n"
+    "              zips, UTF-16, binary). Workbooks and LMS exports are read\n"
+    "              through brimport.\n"
+    "              Notes (a file read through brimport, as UTF-8 or as Windows-1252,\n"
+    "              names cut to 13 characters, names shown otherwise than the file\n"
+    "              spells them) do not count. Exit code 0: no warning; 1: warnings;\n"
+    "              2: a usage error or a file that cannot be read (more than 16 MB,\n"
+    "              missing, ...; 2 wins over 1). No file is ever changed.\n"
     "  --          ends the options: the argument after it names the class file\n"
     "  -h, --help  show this text and exit\n"
     "  --version   show the version and exit\n";
@@ -55,18 +62,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--lint") == 0) lint = true;
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "--version") == 0) help = true;
   }
-  if (lint && !help) {
-    std::vector<std::string> args;
-    bool first = true;
-    for (int i = 1; i < argc; ++i) {
-      if (first && std::strcmp(argv[i], "--lint") == 0) {
-        first = false;
-        continue;
-      }
-      args.push_back(argv[i]);
-    }
-    return checker::RunLint(args, stdout, stderr);
-  }
+  // A file the reader cannot take at all ends lint as a file that cannot be read.
+  if (lint && !help) platform::RunWithoutTerminal(argc, argv, {"brcheck", 2}, checker::RunLint);
   platform::SayUnknownEncoding("brcheck");
   return platform::RunOnTerminal(argc, argv, {"brcheck", "3.16", usage}, checker::RunCheck);
 }

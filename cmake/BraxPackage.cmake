@@ -13,8 +13,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 file into processed grades, printed reports and attendance rosters: brax
 (statistics, weighting, score tables, histograms, graphs, SAT-type conversion,
 a cover sheet), brroster (rosters in six layouts), brcheck (how a class file is
-read), brinst (screen colours and printer codes recorded in the programs) and
-brprint (a printed report on PDF pages, or to a printer).")
+read), brinst (screen colours and printer codes recorded in the programs),
+brprint (a printed report on PDF pages, or to a printer) and brimport
+(spreadsheet and LMS gradebooks to class files, and the results back).")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

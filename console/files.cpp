@@ -52,11 +52,18 @@ bool FindOnPath(std::string& name) {
 
 void CloseQuietly(platform::DosFile& file) { file.Close(); }
 
+std::string CantReadLine(const std::string& name, const std::string& why) {
+  return FitName("Can't read ", name, ": " + why);
+}
+
 void ReadFileTime(const std::string& name, DateTimeRec& stamp) {
+  ReadFileTime(platform::Resolve(name.size() > 80 ? name.substr(0, 80) : name), stamp);
+}
+
+void ReadFileTime(const platform::ResolvedName& name, DateTimeRec& stamp) {
   stamp = DateTimeRec{};
   platform::Clock c;
-  std::string shortName = name.size() > 80 ? name.substr(0, 80) : name;
-  if (!platform::FileStamp(shortName, c)) return;
+  if (!platform::FileStamp(name, c)) return;
   stamp.Year = c.year;
   stamp.Month = c.month;
   stamp.Day = c.day;

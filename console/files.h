@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/dos_names.h"
 
 namespace console {
 
@@ -18,7 +19,13 @@ std::string NextPathDir(std::string& list);
 bool FindOnPath(std::string& name);
 void CloseQuietly(platform::DosFile& file);
 void ReadFileTime(const std::string& name, DateTimeRec& stamp);
+void ReadFileTime(const platform::ResolvedName& name, DateTimeRec& stamp);
 std::string CurrentDirText();
+
+// The line of the file choice for a file that is there but cannot be read as a class
+// (platform::ClassFileRefusal): "Can't read NAME: WHY", the name shortened in the
+// middle to fit the 60 columns of the message band.
+std::string CantReadLine(const std::string& name, const std::string& why);
 
 // True when the output file named on the command line is the class file itself (as
 // FindOnPath would find it): creating the output would empty the class.

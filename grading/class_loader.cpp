@@ -1,6 +1,7 @@
 #include "grading/class_loader.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "console/config_block.h"
 #include "console/dates.h"
@@ -13,6 +14,7 @@
 #include "grading/run_settings.h"
 #include "grading/statistics.h"
 #include "grading/status.h"
+#include "platform/class_source.h"
 #include "platform/platform.h"
 
 namespace grading {
@@ -25,6 +27,9 @@ constexpr char kEscape = 27;
 
 std::vector<std::string> CommandLine;
 LoadScreens Screens;
+std::vector<Finding>* LoadFindings = nullptr;
+// The class file chosen, found on the host once for the whole load.
+platform::ResolvedName ChosenFile;
 // The heap nodes of the student labels, one per student, given back at the next load.
 std::vector<void*> LabelNodes;
 
@@ -70,6 +75,8 @@ std::string OutputArgument(const std::string& arg) {
 void SetCommandLine(const std::vector<std::string>& args) { CommandLine = args; }
 
 void SetLoadScreens(const LoadScreens& screens) { Screens = screens; }
+
+void SetLoadFindings(std::vector<Finding>* findings) { LoadFindings = findings; }
 
 void BuildModeLines() {
   std::string target = console::Output.OutputFileName.empty()
@@ -134,12 +141,16 @@ bool ChooseClassFile() {
     if (name.empty()) continue;
     std::string found = name;
     if (console::FindOnPath(found)) {
-      platform::DosFile file;
-      if (file.OpenRead(found) == platform::kIoOk) {
-        file.Close();
-        chosen = true;
-        Class.ClassFileName = Cut(found, 80);
-        break;
+      ChosenFile = platform::Resolve(Cut(found, 80));
+      if (platform::FileReadable(ChosenFile)) {
+        std::string why = platform::ClassFileRefusal(ChosenFile);
+        if (why.empty()) {
+          chosen = true;
+          Class.ClassFileName = ChosenFile.dosName;
+          break;
+        }
+        if (Screens.CannotRead) Screens.CannotRead(name, why);
+        continue;
       }
     }
     if (Screens.CannotFind) Screens.CannotFind(name);
@@ -237,24 +248,27 @@ bool LoadClass() {
   Class.ProtectedTests.reset();
   Class.TestCount = Class.StudentCount = Class.CommentCount = 0;
   ReadBuffer rb;
-  OpenReadBuffer(rb, Class.ClassFileName, ReaderRules::Grading());
+  OpenReadBuffer(rb, ChosenFile, ReaderRules::Grading());
+  std::unique_ptr<ClassLint> lint;
+  if (LoadFindings) lint = std::make_unique<ClassLint>(rb);
   Status("Counting Scores");
   CountingPass(rb, Class);
   Status("Reading Data");
-  ReadingPass(rb, Class);
+  ReadingPass(rb, Class, lint.get());
   console::Frame.ShortTitle = MakeShortTitle(Class.ClassTitle, Class.ClassFileName);
   if (rb.CommentsFollow) {
     Status("Getting Comments");
-    CommentsPass(rb, Class);
+    CommentsPass(rb, Class, lint.get());
   } else {
     Status("No Comments");
   }
+  if (lint) *LoadFindings = lint->Finish(Class, rb.Text);
   CloseReadBuffer(rb);
   BuildCommentRows();
 
   Status("Getting Date.");
   console::DateTimeRec stamp;
-  console::ReadFileTime(Class.ClassFileName, stamp);
+  console::ReadFileTime(ChosenFile, stamp);
   Class.FileDate = Cut(console::LongDate(stamp.Month, stamp.Day, stamp.Year), 14);
   Class.FileDateShort = Cut(console::ShortDate(stamp.Month, stamp.Day, stamp.Year), 14);
   console::Frame.FileStamp =

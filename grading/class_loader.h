@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "grading/class_lint.h"
+
 namespace grading {
 
 // The arguments of the command line (DOS form), read at the first file choice only.
@@ -19,6 +21,9 @@ struct LoadScreens {
   // that needs the prompt is cancelled.
   std::string (*AskFileName)() = nullptr;
   void (*CannotFind)(const std::string& name) = nullptr;  // then the prompt again
+  // A file that is there but no class file (platform::ClassFileRefusal says why);
+  // then the prompt again.
+  void (*CannotRead)(const std::string& name, const std::string& why) = nullptr;
   void (*Chosen)() = nullptr;  // ClassFileName is chosen, the reading begins
   // The reports' load-time set-up (print layout, view buffer, headings), after the
   // run settings and the raw totals, before the student labels.
@@ -29,6 +34,9 @@ void SetLoadScreens(const LoadScreens& screens);
 // False when the user cancelled the file choice with Esc; every other failure ends
 // the program with the fatal-error screen.
 bool LoadClass();
+// Where the next loads put lint's findings on the class file as they read it
+// (grading/class_lint.h); nullptr: nowhere, and no lint runs.
+void SetLoadFindings(std::vector<Finding>* findings);
 // Chooses the class file: from the command line the first time, else by prompting.
 bool ChooseClassFile();
 

@@ -83,8 +83,9 @@ void ResetState(ReadBuffer& rb) {
   rb.LineEnd = rb.EndedAtLineFeed = rb.MoreData = false;
   rb.StartInBuffer = rb.CommentsFollow = rb.HasTitleLine = false;
   rb.BlockStart = rb.TokenStart = 0;
-  rb.TextCut = false;
-  rb.TooManyScoresAt = rb.TooManyCommentsAt = ReadBuffer::kNowhere;
+  rb.TextCut = rb.TitleCut = false;
+  rb.TooManyScoresAt = rb.TooManyCommentsAt = rb.TooManyStudentsAt = rb.MarkScoreAt =
+      ReadBuffer::kNowhere;
   rb.RespelledBegin = rb.RespelledEnd = nullptr;
 }
 
@@ -172,6 +173,7 @@ ReaderRules ReaderRules::Checker() {
   r.KeepProtectedTests = false;
   r.StudentLimit = 0;
   r.CommentLimitLine2 = "";
+  r.RefuseMarkScores = false;
   r.MemoryLine2 = "Can you give me some more RAM?";
   return r;
 }
@@ -179,11 +181,19 @@ ReaderRules ReaderRules::Checker() {
 ReadBuffer::~ReadBuffer() { CloseReadBuffer(*this); }
 
 void OpenReadBuffer(ReadBuffer& rb, const std::string& fileName, const ReaderRules& rules) {
+  OpenReadBuffer(rb, platform::Resolve(fileName), rules);
+}
+
+void OpenReadBuffer(ReadBuffer& rb, const platform::ResolvedName& file, const ReaderRules& rules) {
+  const std::string& fileName = file.dosName;
   platform::ClassText text;
-  if (platform::ReadClassText(fileName, text) != platform::kIoOk) {
+  platform::WholeFileError error;
+  if (platform::ReadClassText(file, text, &error) != platform::kIoOk) {
     CloseReadBuffer(rb);
     rb.Rules = rules;
     rb.FileName = fileName;
+    // A file too big for any class is not a matter of memory.
+    if (error.tooBig) console::FatalError("Can't digest " + fileName, "It is " + error.reason + ".");
     CantDigest(rb);
   }
   OpenReadBufferText(rb, std::move(text), fileName, rules);
@@ -259,6 +269,11 @@ bool Refill(ReadBuffer& rb) {
 }
 
 bool AtEndOfData(const ReadBuffer& rb) { return rb.Exhausted && rb.Pos == rb.Last; }
+
+std::size_t LineOfOffset(const ReadBuffer& rb, uint64_t offset) {
+  std::size_t end = static_cast<std::size_t>(std::min<uint64_t>(offset, rb.MemorySize));
+  return 1 + static_cast<std::size_t>(std::count(rb.Memory, rb.Memory + end, '\n'));
+}
 
 namespace {
 
@@ -668,6 +683,16 @@ inline bool PlainScoreAt(const uint8_t* block, std::size_t last, std::size_t pos
   return true;
 }
 
+// A score read at `at` that cannot be told from the marks of missing and dropped
+// scores ends the program, or is kept in the buffer.
+void CheckMarkScore(ReadBuffer& rb, double value, uint64_t at) {
+  if (std::fabs(value) < kMarkScoreBound) return;
+  if (rb.MarkScoreAt == ReadBuffer::kNowhere) rb.MarkScoreAt = at;
+  if (rb.Rules.RefuseMarkScores && rb.Rules.LimitsEndTheProgram)
+    console::FatalError("Score out of range on line " + std::to_string(LineOfOffset(rb, at)) + ".",
+                        "Scores must lie between -10^9 and 10^9.");
+}
+
 // The student's scores from test `t` on, as long as they are plain (PlainScoreAt), read
 // in one go, each as ReadField and ScoreOf would take it; the buffer is left as
 // ReadField leaves it after the last of them. The next test to read the long way.
@@ -705,6 +730,7 @@ int ReadPlainScores(ReadBuffer& rb, ClassData& cls, int t, int count, bool store
     if (events) events->Field(FieldKind::Score, std::string(f.Text));
     if (store) cls.RawTable[t].Values[count] = f.Value;
     if (f.Fractional) cls.FractionalScores = true;
+    CheckMarkScore(rb, f.Value, rb.BlockStart + f.Start);
     pos = f.End + 1;  // past the separator or line end
   }
   if (t > first) {  // at least one was read
@@ -739,7 +765,10 @@ void CountingPass(ReadBuffer& rb, ClassData& cls) {
   if (!rules.TitleOnlyAtFirstByte)
     while (!AtEndOfData(rb) && Current(rb) == ' ') Advance(rb);
   rb.HasTitleLine = !AtEndOfData(rb) && Current(rb) == '*';
-  if (rb.HasTitleLine) cls.ClassTitle = Trim(ReadLine(rb));
+  if (rb.HasTitleLine) {
+    cls.ClassTitle = Trim(ReadLine(rb));
+    rb.TitleCut = rb.TextCut;
+  }
 
   auto next = [&] { return Trim(ReadToken(rb)); };
   next();  // last name
@@ -809,10 +838,14 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
       break;
     }
     if (!rb.MoreData) break;
+    if (rules.StudentLimit > 0 && cls.StudentCount + 1 > rules.StudentLimit) {
+      if (rules.LimitsEndTheProgram)
+        console::FatalError("More than " + std::to_string(rules.StudentLimit) + " students.",
+                            "Too many.");
+      rb.TooManyStudentsAt = rb.TokenStart;
+      break;
+    }
     int count = ++cls.StudentCount;
-    if (rules.StudentLimit > 0 && count > rules.StudentLimit)
-      console::FatalError("More than " + std::to_string(rules.StudentLimit) + " students.",
-                          "Too many.");
     bool store = count <= storeLimit;
     if (store) MakeRoomFor(cls, count);
     // A stored student is read into its place (emptied above), one past the limit into
@@ -846,6 +879,7 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
       double value = ScoreOf(field(FieldKind::Score), numeric, fractional);
       if (store) cls.RawTable[t].Values[count] = value;
       if (fractional) cls.FractionalScores = true;
+      if (numeric) CheckMarkScore(rb, value, rb.TokenStart);
     }
     if (events) events->StudentEnds(count);
   }

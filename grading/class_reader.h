@@ -61,7 +61,13 @@ struct ReaderRules {
   // A score past the limit and the 61st comment end the program. When not (the checker's
   // diagnostics), the count of scores stops at the limit, the comments pass stops at
   // the comment past it, and where that happened is kept in the buffer.
+  // When not, a student past StudentLimit (when it is set) stops the reading pass
+  // there too.
   bool LimitsEndTheProgram = true;
+  // A score at or beyond +-10^9 cannot be told from the marks of missing and dropped
+  // scores: it ends the program (when LimitsEndTheProgram), else where it stands is
+  // kept in the buffer.
+  bool RefuseMarkScores = true;
   std::string MemoryLine2 = "Can you give me more RAM?";
 
   static ReaderRules Grading();
@@ -123,15 +129,24 @@ struct ReadBuffer {
   uint64_t BlockStart = 0;    // the offset of Block[0]
   uint64_t TokenStart = 0;    // the first character of the last field (after separators)
   bool TextCut = false;       // the last field or line lost characters past 80
+  bool TitleCut = false;      // the title line lost characters past 80
   static constexpr uint64_t kNowhere = ~uint64_t(0);
   uint64_t TooManyScoresAt = kNowhere;    // the field of the score past the limit
   uint64_t TooManyCommentsAt = kNowhere;  // the line of the 61st comment
+  uint64_t TooManyStudentsAt = kNowhere;  // the last name of the student past the limit
+  uint64_t MarkScoreAt = kNowhere;        // the first score at or beyond +-10^9
 };
+
+// Scores at or beyond this (either sign) read as the marks of missing and dropped
+// scores.
+constexpr double kMarkScoreBound = 1e9;
 
 // Sets up the buffer over the named file and reads the first block; a failure ends
 // the program ("Can't digest " and the name, and the rules' memory line). The file
 // is read whole and decoded once (platform/class_text.h).
 void OpenReadBuffer(ReadBuffer& rb, const std::string& fileName, const ReaderRules& rules);
+// The same for a name already found on the host (its DOS name names it on the screen).
+void OpenReadBuffer(ReadBuffer& rb, const platform::ResolvedName& file, const ReaderRules& rules);
 // The same over a class file's bytes already read and decoded (kept in rb.Text).
 void OpenReadBufferText(ReadBuffer& rb, platform::ClassText text, const std::string& name,
                         const ReaderRules& rules);
@@ -147,6 +162,8 @@ bool Refill(ReadBuffer& rb);
 bool AtEndOfData(const ReadBuffer& rb);
 // The offset of the current position from the first byte of the data.
 inline uint64_t DataOffset(const ReadBuffer& rb) { return rb.BlockStart + rb.Pos; }
+// The line (from 1) of an offset in the data.
+std::size_t LineOfOffset(const ReadBuffer& rb, uint64_t offset);
 // The next field (untrimmed, at most 80 characters); sets LineEnd and MoreData.
 std::string ReadToken(ReadBuffer& rb);
 // The rest of the current line (at most 80 characters, "@" for a pure remark line).

@@ -45,7 +45,7 @@ ScoreCell ReadScoreCell(std::string_view cell, bool decimalComma) {
   ScoreCell c;
   std::string s = Trim(cell);
   std::string folded = FoldCase(s);
-  if (s.empty() || s == "-" || s == "\xE2\x80\x93") return c;
+  if (s.empty() || s == "-" || s == "\xE2\x80\x93" || folded == "x") return c;  // X: the class file's own mark
   if (folded == "ex" || folded == "excused") {
     c.Kind = CellKind::kExcused;
     return c;

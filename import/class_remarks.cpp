@@ -63,9 +63,23 @@ bool ReadClassRemarks(const std::string& path, ClassRemarks& out, std::string& e
   grading::ReadingPass(rb, *cls, &lines);
   out.TestCount = cls->TestCount;
   for (uint64_t start : lines.Starts) {
-    std::string line = LineAt(bytes, static_cast<std::size_t>(start));
-    std::size_t at = line.find(kIdTag);
-    out.Identities.push_back(at == std::string::npos ? std::string() : Utf8Of(TrimEnd(line.substr(at + kIdTag.size()))));
+    // Where the last name really begins: past the separators, line ends and remarks
+    // that the reader passes over before it (a field's start may stand on them).
+    auto at = static_cast<std::size_t>(start);
+    while (at < bytes.size()) {
+      char c = bytes[at];
+      if (c == '@') {
+        std::size_t end = bytes.find('\n', at);
+        at = end == std::string::npos ? bytes.size() : end + 1;
+      } else if (c == ' ' || c == '\r' || c == '\n' || c == ',' || c == '/' || c == ';' || c == '\\') {
+        ++at;
+      } else {
+        break;
+      }
+    }
+    std::string line = LineAt(bytes, std::min(at, bytes.size()));
+    std::size_t tag = line.find(kIdTag);
+    out.Identities.push_back(tag == std::string::npos ? std::string() : Utf8Of(TrimEnd(line.substr(tag + kIdTag.size()))));
   }
   // "@brimport test 3: Lab (10 points)" at the start of a line.
   out.Points.assign(static_cast<std::size_t>(std::max(cls->TestCount, 0)), std::nullopt);

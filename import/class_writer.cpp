@@ -57,7 +57,13 @@ std::string CleanField(const std::string& text, FieldKind kind, std::string& cha
   std::vector<char32_t> in = CodePoints(text), out;
   bool controls = false, quotes = false, ats = false, stars = false;
   for (char32_t c : in) {
-    if (c < 0x20 || c == 0x7F) {
+    // Invisible marks (a byte-order mark, zero-width spaces) have no place in a field.
+    if (c == 0xFEFF || (c >= 0x200B && c <= 0x200F) || c == 0x2060 || c == 0xAD) {
+      controls = true;
+      continue;
+    }
+    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;  // half of a UTF-16 pair: no character
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
       controls = true;
       c = ' ';
     }
@@ -77,23 +83,27 @@ std::string CleanField(const std::string& text, FieldKind kind, std::string& cha
     }
     out.push_back(c);
   }
-  if (controls) why.push_back("control characters made blanks");
+  if (controls) why.push_back("control characters and invisible marks made blanks or dropped");
   if (quotes) why.push_back("double quotes made apostrophes");
   if (ats) why.push_back("\"@\" (which starts a remark) made \"(at)\"");
   if (stars) why.push_back("\"***\" (which ends the students) made \"**\"");
-  if (kind != FieldKind::kRemark) {
-    std::size_t b = 0, e = out.size();
-    while (b < e && TrimmedByReader(out[b])) ++b;
-    while (e > b && TrimmedByReader(out[e - 1])) --e;
-    std::vector<char32_t> inner(out.begin() + static_cast<long>(b), out.begin() + static_cast<long>(e));
-    std::string before = FromCodePoints(out);
-    if (Trim(before) != FromCodePoints(inner)) why.push_back("characters that the reader trims dropped at the ends");
-    out = inner;
-  }
-  std::string result = FromCodePoints(out);
   std::size_t most = kind == FieldKind::kClass ? 2 : kind == FieldKind::kMajor ? 4 : kind == FieldKind::kGrade ? 2 : 80;
   if (kind == FieldKind::kRemark) most = 200;
-  if (CharCount(result) > most) {
+  if (kind == FieldKind::kTitle) most = 78;  // the line holds 80, with "* " before the title
+  std::string result;
+  // Trimmed as the reader trims, cut, and trimmed again (a cut can end in a blank).
+  for (int round = 0; round < 2; ++round) {
+    if (kind != FieldKind::kRemark) {
+      std::size_t b = 0, e = out.size();
+      while (b < e && TrimmedByReader(out[b])) ++b;
+      while (e > b && TrimmedByReader(out[e - 1])) --e;
+      std::vector<char32_t> inner(out.begin() + static_cast<long>(b), out.begin() + static_cast<long>(e));
+      if (round == 0 && Trim(FromCodePoints(out)) != FromCodePoints(inner))
+        why.push_back("characters that the reader trims dropped at the ends");
+      out = inner;
+    }
+    result = FromCodePoints(out);
+    if (round == 1 || CharCount(result) <= most) break;
     if (kind == FieldKind::kClass || kind == FieldKind::kMajor) {
       result = Abbreviate(result, most);
       why.push_back(std::string(kind == FieldKind::kClass ? "a class" : "a major") + " holds " +
@@ -102,6 +112,7 @@ std::string CleanField(const std::string& text, FieldKind kind, std::string& cha
       result = CutChars(result, most);
       why.push_back("cut at " + std::to_string(most) + " characters");
     }
+    out = CodePoints(result);
   }
   change.clear();
   for (const std::string& w : why) change += (change.empty() ? "" : "; ") + w;
@@ -143,8 +154,8 @@ std::vector<std::size_t> SafeOrder(const Gradebook& book) {
 bool WriteClass(const Gradebook& book, const std::string& title, Reporter& report, WrittenClass& out) {
   std::vector<std::size_t> order = SafeOrder(book);
   if (order.empty()) {
-    report.Warn(0, "no order of the students reads right: the first student needs no negative score, "
-                   "and the second a last name that does not begin with a digit, X, ! or +");
+    report.Error("no order of the students reads right (the first student needs no negative score, and "
+                 "the second a last name that does not begin with a digit, X, ! or +): nothing written");
     return false;
   }
   if ((order.size() > 0 && order[0] != 0) || (order.size() > 1 && order[1] != 1)) {
@@ -198,7 +209,9 @@ bool WriteClass(const Gradebook& book, const std::string& title, Reporter& repor
     for (const std::optional<double>& score : s.Scores) text += ", " + (score ? FormatScore(*score) : std::string("X"));
     if (!s.Identity.empty()) {
       w.Identity = CleanField(s.Identity, FieldKind::kRemark, change);
-      text += " @brimport id: " + w.Identity;
+      // After a separator, so that every reader (the roster maker's too, which takes an
+      // "@" only where a field begins) skips the remark.
+      text += ", @brimport id: " + w.Identity;
     }
     text += "\n";
     out.Cleaned.push_back(std::move(w));

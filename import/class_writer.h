@@ -3,7 +3,7 @@
 //
 //   * TITLE
 //   @brimport test 1: Essay 1 (100 points)       one remark per test
-//   "Van Buren", Martin, --, ----, 85, X, 7.5 @brimport id: 1234
+//   "Van Buren", Martin, --, ----, 85, X, 7.5, @brimport id: 1234
 //
 // Each field is made safe for the reader first (see CleanField), and the students
 // are put in an order in which the first student's line fixes the layout: the first
@@ -24,8 +24,9 @@ enum class FieldKind { kName, kClass, kMajor, kGrade, kTitle, kRemark };
 // The field as the class file can hold it, and what was changed (empty: nothing):
 // a double quote becomes an apostrophe, "@" becomes "(at)", a run of three or more
 // asterisks becomes two, control characters become blanks, the characters that the
-// reader trims at a field's ends (' * / \ ` and blanks) are dropped there, a name or
-// title is cut at 80 characters, a class at 2 and a major at 4 (see Abbreviate).
+// reader trims at a field's ends (' * / \ ` and blanks) are dropped there, a name is
+// cut at 80 characters, a title at 78 (after the line's "* "), a class at 2 and a
+// major at 4 (see Abbreviate).
 std::string CleanField(const std::string& text, FieldKind kind, std::string& change);
 
 // A class longer than 2 or a major longer than 4: a number keeps its last digits
@@ -46,7 +47,7 @@ struct WrittenClass {
   std::vector<GradeStudent> Cleaned;  // each student's fields as written, in file order
 };
 
-// False (with a warning given) when no order of the students reads right.
+// False (with the error told) when no order of the students reads right.
 bool WriteClass(const Gradebook& book, const std::string& title, Reporter& report, WrittenClass& out);
 
 }  // namespace brimport

@@ -73,7 +73,7 @@ bool GradeFits(const std::string& g) {
   std::string t = Trim(g);
   if (t.empty() || CharCount(t) > 2) return false;
   char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
-  if (std::string("ABCDEFI").find(c) == std::string::npos) return false;
+  if (std::string("ABCDF").find(c) == std::string::npos) return false;  // what every reader takes for a grade
   return t.size() == 1 || t[1] == '+' || t[1] == '-';
 }
 
@@ -240,7 +240,7 @@ bool BuildGradebook(const SheetTable& table, const TableLayout& layout, Reporter
         s.Grade[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s.Grade[0])));
       }
     } else {
-      report.Note(0, "the grade column is left out: not every student has a letter grade (A-F or I, with + or -)");
+      report.Note(0, "the grade column is left out: not every student has a letter grade (A, B, C, D or F, with + or -)");
     }
   }
   return true;

@@ -35,6 +35,8 @@ int RunImport(const Options& o) {
     report.Error(error);
     return kExitUsage;
   }
+  table.Records.clear();  // where each field stands matters only to --back
+  table.Records.shrink_to_fit();
   if (table.Kind == TableKind::kText) {
     const char* delim = table.Delimiter == '\t' ? "tab" : table.Delimiter == ';' ? "semicolon" : "comma";
     report.Note(0, std::string("read as ") + EncodingName(table.Source.Enc) +
@@ -59,10 +61,8 @@ int RunImport(const Options& o) {
     return kExitNotTaken;
   }
   WrittenClass written;
-  if (!WriteClass(book, o.Title.empty() ? DefaultTitle(o.Input) : o.Title, report, written)) {
-    report.Error("nothing written");
+  if (!WriteClass(book, o.Title.empty() ? DefaultTitle(o.Input) : o.Title, report, written))
     return kExitNotTaken;
-  }
   if (std::string problem = ReadBackProblem(book, written); !problem.empty()) {
     report.Error("the class file would not read right (" + problem + "): nothing written");
     return kExitNotTaken;

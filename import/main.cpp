@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "grading/class_limits.h"
 #include "import/brimport_app.h"
 #include "platform/platform.h"
 #include "platform/terminal/batch_platform.h"
@@ -13,4 +14,7 @@ void Run(const std::vector<std::string>& args) { platform::Current().Exit(brimpo
 
 }  // namespace
 
-int main(int argc, char** argv) { platform::RunWithoutTerminal(argc, argv, Run); }
+int main(int argc, char** argv) {
+  grading::ReadLimitsSetting("brimport");  // the readers' limits, BRAX_LIMITS=1990 included
+  platform::RunWithoutTerminal(argc, argv, Run);
+}

@@ -1,5 +1,7 @@
 #include "import/ods_reader.h"
 
+#include <algorithm>
+
 #include "import/sheet_grid.h"
 #include "import/xml_stream.h"
 
@@ -7,15 +9,8 @@ namespace brimport {
 
 namespace {
 
-std::size_t Repeat(std::string_view digits) {
-  std::size_t n = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return 1;
-    n = n * 10 + static_cast<std::size_t>(c - '0');
-    if (n > kMaxCells) return kMaxCells + 1;
-  }
-  return n == 0 ? 1 : n;
-}
+// A repeat count: at least 1.
+std::size_t Repeat(std::string_view digits) { return std::max<std::size_t>(SheetCount(digits, 1), 1); }
 
 class ContentHandler : public XmlHandler {
  public:

@@ -42,10 +42,10 @@ const char* const kUsage =
 
 std::string ParseOptions(const std::vector<std::string>& args, Options& o) {
   std::vector<std::string> plain;
-  auto value = [&](std::size_t& i, const std::string& name, std::string& out) -> bool {
+  // The argument after an option, when there is one.
+  auto value = [&](std::size_t& i, std::string& out) -> bool {
     if (i + 1 >= args.size()) return false;
     out = args[++i];
-    (void)name;
     return true;
   };
   bool options = true;
@@ -69,29 +69,29 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& o) {
     } else if (a == "--back") {
       o.Run = Mode::kBack;
     } else if (a == "-o" || a == "--output") {
-      if (!value(i, a, o.Output)) return a + " needs a file name";
+      if (!value(i, o.Output)) return a + " needs a file name";
       o.OutputGiven = true;
     } else if (a == "--from") {
-      if (!value(i, a, v) || !SourceByName(v, o.From))
+      if (!value(i, v) || !SourceByName(v, o.From))
         return "--from takes auto, sheet, canvas, moodle or classroom";
     } else if (a == "--encoding") {
-      if (!value(i, a, v) || !(o.Enc = EncodingByName(v)))
+      if (!value(i, v) || !(o.Enc = EncodingByName(v)))
         return "--encoding takes utf-8, utf-16le, utf-16be or windows-1252";
     } else if (a == "--title") {
-      if (!value(i, a, o.Title)) return "--title needs a text";
+      if (!value(i, o.Title)) return "--title needs a text";
     } else if (a == "--sheet") {
-      if (!value(i, a, o.Sheet)) return "--sheet needs a sheet's name";
+      if (!value(i, o.Sheet)) return "--sheet needs a sheet's name";
     } else if (a == "--report") {
-      if (!value(i, a, o.Report)) return "--report needs a report's name";
+      if (!value(i, o.Report)) return "--report needs a report's name";
       if (o.Report != "unweighted" && o.Report != "processed" && o.Report != "raw-processed" &&
           o.Report != "weighted-averages")
         return "--report takes unweighted, processed, raw-processed or weighted-averages";
     } else if (a == "--column") {
-      if (!value(i, a, o.Column)) return "--column needs a heading";
+      if (!value(i, o.Column)) return "--column needs a heading";
     } else if (a == "--averages") {
       o.BraxOptions.push_back(a);
     } else if (a == "--weights" || a == "--weight" || a == "--missing" || a == "--omit") {
-      if (!value(i, a, v)) return a + " needs a value";
+      if (!value(i, v)) return a + " needs a value";
       o.BraxOptions.push_back(a);
       o.BraxOptions.push_back(v);
     } else {

@@ -13,19 +13,21 @@ namespace {
 
 // A field as the reader stores it: decoded to code page 437 and cut.
 std::string Stored(const std::string& utf8, std::size_t most) {
-  std::string cp437 = platform::DecodeClassText(utf8, platform::Encoding::kUtf8).Bytes;
-  return cp437.substr(0, most);
+  // Decoded inside a text, as in the file (no mark at its start is skipped).
+  std::string cp437 = platform::DecodeClassText("x" + utf8, platform::Encoding::kUtf8).Bytes;
+  return cp437.substr(1, most);
 }
 
 }  // namespace
 
 std::string LimitProblem(const Gradebook& book) {
+  const char* setting = grading::Limits().Of1990 ? " under BRAX_LIMITS=1990" : "";
   if (book.Tests.size() > static_cast<std::size_t>(grading::MaxTests()))
-    return "more than " + std::to_string(grading::MaxTests()) + " tests (the class file's limit): the input has " +
-           std::to_string(book.Tests.size());
+    return "more than " + std::to_string(grading::MaxTests()) + " tests (the class file's limit" + setting +
+           "): the input has " + std::to_string(book.Tests.size());
   if (book.Students.size() > static_cast<std::size_t>(grading::MaxStudents()))
-    return "more than " + std::to_string(grading::MaxStudents()) +
-           " students (the class file's limit): the input has " + std::to_string(book.Students.size());
+    return "more than " + std::to_string(grading::MaxStudents()) + " students (the class file's limit" + setting +
+           "): the input has " + std::to_string(book.Students.size());
   if (book.Tests.empty()) return "no test: no column of the input holds scores";
   return {};
 }

@@ -4,6 +4,17 @@
 
 namespace brimport {
 
+std::size_t SheetCount(std::string_view digits, std::size_t orElse) {
+  if (digits.empty()) return orElse;
+  std::size_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return orElse;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+    if (n > kMaxCells) return kMaxCells + 1;
+  }
+  return n;
+}
+
 bool SheetGrid::Set(std::size_t row, std::size_t column, std::string value) {
   if (value.empty() || row == 0 || column == 0) return true;
   std::size_t width = std::max(width_, column);

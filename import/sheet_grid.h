@@ -5,10 +5,15 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "import/sheet_table.h"
 
 namespace brimport {
+
+// A row number, a repeat count or an index written in a sheet's XML: its digits, at
+// most kMaxCells + 1 (past the bound); `orElse` when it is no number.
+std::size_t SheetCount(std::string_view digits, std::size_t orElse);
 
 class SheetGrid {
  public:

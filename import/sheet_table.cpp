@@ -37,10 +37,11 @@ void SplitTextTable(DecodedText text, SheetTable& table) {
   table.Delimiter = DetectDelimiter(table.Source.Text);
   table.Records = SplitCsv(table.Source.Text, table.Delimiter);
   table.Rows.clear();
-  for (const CsvRecord& r : table.Records) {
+  // The values move to the rows; the records keep where each field stands.
+  for (CsvRecord& r : table.Records) {
     TableRow row;
     row.Number = r.Line;
-    for (const CsvField& f : r.Fields) row.Cells.push_back(f.Value);
+    for (CsvField& f : r.Fields) row.Cells.push_back(std::move(f.Value));
     table.Rows.push_back(std::move(row));
   }
 }
@@ -49,9 +50,9 @@ namespace {
 
 bool ReadText(const std::string& bytes, const ReadRequest& request, SheetTable& table,
               std::string& error) {
-  std::optional<DecodedText> text = DecodeBytes(bytes, request.Encoding_);
+  std::optional<DecodedText> text = DecodeBytes(bytes, request.Enc);
   if (!text) {
-    error = "the file is not " + std::string(EncodingName(*request.Encoding_)) + " text";
+    error = "the file is not " + std::string(EncodingName(*request.Enc)) + " text";
     return false;
   }
   if (text->Text.find('\0') != std::string::npos) {

@@ -30,12 +30,12 @@ struct SheetTable {
   // A text file: how it was written.
   DecodedText Source;          // the decoded text, its encoding and mark
   char Delimiter = ',';
-  std::vector<CsvRecord> Records;  // one per row, in order
+  std::vector<CsvRecord> Records;  // one per row, in order (their values moved to Rows)
 };
 
 struct ReadRequest {
   std::string Path;                 // "-" for standard input
-  std::optional<Encoding> Encoding_;  // --encoding
+  std::optional<Encoding> Enc;      // --encoding
   std::string Sheet;                // --sheet
 };
 

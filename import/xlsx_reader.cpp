@@ -72,16 +72,6 @@ std::size_t ColumnOf(std::string_view ref) {
   return col;
 }
 
-std::size_t Number(std::string_view digits) {
-  std::size_t n = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + static_cast<std::size_t>(c - '0');
-    if (n > kMaxCells) return kMaxCells + 1;
-  }
-  return n;
-}
-
 class SheetHandler : public XmlHandler {
  public:
   SheetHandler(SheetTable& table, const std::vector<std::string>& strings)
@@ -89,7 +79,7 @@ class SheetHandler : public XmlHandler {
   void Start(std::string_view name, const XmlAttributes& a) override {
     if (name == "row") {
       std::string_view r = Attribute(a, "r");
-      row_ = r.empty() ? row_ + 1 : Number(r);
+      row_ = r.empty() ? row_ + 1 : SheetCount(r, 0);
       col_ = 0;
     } else if (name == "c") {
       std::string_view r = Attribute(a, "r");
@@ -125,7 +115,7 @@ class SheetHandler : public XmlHandler {
   void Cell() {
     std::string text;
     if (type_ == "s") {
-      std::size_t i = Number(value_);
+      std::size_t i = SheetCount(value_, strings_.size());
       if (value_.empty() || i >= strings_.size()) {
         Stop = "a damaged workbook: a cell names shared string " + value_ + ", which does not exist";
         return;

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
+#include "platform/class_source.h"
 #include "platform/cp437.h"
 #include "platform/platform.h"
 
@@ -285,10 +287,24 @@ ClassText DecodeClassText(std::string raw, Encoding encoding) {
 }
 
 int ReadClassText(const std::string& dosName, ClassText& text, WholeFileError* error) {
-  std::string raw;
-  int result = ReadWholeFile(dosName, raw, error);
-  text = result == 0 ? DecodeClassText(std::move(raw), EncodingSetting()) : ClassText{};
-  return result;
+  return ReadClassText(Resolve(dosName), text, error);
+}
+
+int ReadClassText(const ResolvedName& name, ClassText& text, WholeFileError* error) {
+  text = ClassText{};
+  try {
+    std::string raw;
+    FileKind kind;
+    int result = ReadClassSource(name, raw, kind, error);
+    if (result == kIoOk) text = DecodeClassText(std::move(raw), EncodingSetting());
+    text.Kind = kind;
+    return result;
+  } catch (const std::bad_alloc&) {
+    // Within the size cap this does not happen; if it does, the file is not read.
+    text = ClassText{};
+    if (error) *error = WholeFileError{kIoAccessDenied, "no memory"};
+    return kIoAccessDenied;
+  }
 }
 
 }  // namespace platform

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/class_kind.h"
 #include "platform/dos_file.h"
 #include "platform/whole_file.h"
 
@@ -75,6 +76,8 @@ struct ClassText {
   // auto: where that byte stands (line, and column in characters, from 1); 0 else.
   std::size_t NotUtf8Line = 0;
   std::size_t NotUtf8Column = 0;
+  // What the file was: a class file, or a workbook or an export that brimport read.
+  FileKind Kind = FileKind::kClassText;
 };
 
 // Appends the UTF-8 spelling of the code page 437 byte at `offset` of a text's
@@ -85,8 +88,10 @@ void AppendSpelling(const ClassText::Respelled* begin, const ClassText::Respelle
 
 ClassText DecodeClassText(std::string raw, Encoding encoding);
 
-// The class file under a DOS name, read whole (ReadWholeFile) and decoded with the
-// BRAX_ENCODING setting; the result is ReadWholeFile's.
+// The class file under a DOS name, read whole (ReadClassSource: through brimport for
+// a workbook or an export) and decoded with the BRAX_ENCODING setting; the result is
+// ReadClassSource's.
+int ReadClassText(const ResolvedName& name, ClassText& text, WholeFileError* error = nullptr);
 int ReadClassText(const std::string& dosName, ClassText& text, WholeFileError* error = nullptr);
 
 }  // namespace platform

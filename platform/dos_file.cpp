@@ -286,9 +286,13 @@ bool SameFile(const std::string& dosName1, const std::string& dosName2) {
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool FileStamp(const std::string& dosName, Clock& stamp) {
+bool FileStamp(const std::string& dosName, Clock& stamp) { return FileStamp(Resolve(dosName), stamp); }
+
+bool FileStamp(const ResolvedName& name, Clock& stamp) {
   stamp = Clock{};
-  int fd = ::open(HostPath(dosName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // A device is dated as the host file of its name.
+  const std::string path = name.device == DosDevice::kNone ? name.hostPath : HostPath(name.dosName);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_names.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -79,5 +80,6 @@ bool SameFile(const std::string& dosName1, const std::string& dosName2);
 // The date and time of the file's last change, in local time; false when the file
 // cannot be opened (the stamp is then all zero).
 bool FileStamp(const std::string& dosName, Clock& stamp);
+bool FileStamp(const ResolvedName& name, Clock& stamp);
 
 }  // namespace platform

@@ -150,6 +150,12 @@ DosDevice DeviceOf(const std::string& dosName) {
   return DosDevice::kNone;
 }
 
+ResolvedName Resolve(const std::string& dosName) {
+  ResolvedName r{dosName, DeviceOf(dosName), ""};
+  if (r.device == DosDevice::kNone) r.hostPath = HostPath(dosName);
+  return r;
+}
+
 std::string HostPath(const std::string& dosName) {
   const std::string& s = dosName;
   std::size_t i = 0;

@@ -17,6 +17,15 @@ DosDevice DeviceOf(const std::string& dosName);
 // regard to case, and a name ending in ".EXE" also finds the host program without it.
 std::string HostPath(const std::string& dosName);
 
+// A DOS name with what it stands for on the host, found once and handed on to every
+// step that opens, reads or dates the file.
+struct ResolvedName {
+  std::string dosName;
+  DosDevice device = DosDevice::kNone;
+  std::string hostPath;  // empty for a device
+};
+ResolvedName Resolve(const std::string& dosName);
+
 // The refusal of a host name for an output that starts with a drive letter and a
 // colon ("a:b.txt"), whose drive the DOS mapping would drop: "" for any other name.
 std::string DriveLetterRefusal(const std::string& option, const std::string& name);

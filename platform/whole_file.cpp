@@ -1,5 +1,6 @@
 #include "platform/whole_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -33,6 +34,7 @@ struct Kept {
   ino_t ino;
   int result;  // kIoOk: `bytes` wait for their reader
   std::string reason;
+  bool tooBig;
   std::string bytes;
   long long at;
 };
@@ -59,16 +61,31 @@ int Fail(WholeFileError* error, int result, std::string reason) {
   return result;
 }
 
+int TooBig(WholeFileError* error) {
+  Fail(error, kIoAccessDenied, TooBigReason());
+  if (error) error->tooBig = true;
+  return kIoAccessDenied;
+}
+
 int ReadRegular(int fd, const struct stat& st, std::string& bytes, WholeFileError* error) {
+  // A huge file (a sparse one of 64 GB costs nothing on the disk) is refused at once.
+  if (st.st_size > static_cast<off_t>(kMaxClassFileBytes)) return TooBig(error);
   // A regular file never blocks; the flag goes so that reads behave as usual.
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   // Read straight into the result, with room for one byte more than the file had, so
-  // that the read that finds the end needs no more room.
+  // that the read that finds the end needs no more room. A file that grows while it
+  // is read stops at the cap too.
   std::size_t have = 0;
   bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536);
   for (;;) {
-    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+    if (have == bytes.size()) {
+      if (have > kMaxClassFileBytes) {
+        bytes.clear();
+        return TooBig(error);
+      }
+      bytes.resize(std::min(bytes.size() * 2, kMaxClassFileBytes + 1));
+    }
     ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) bytes.resize(have);
@@ -98,9 +115,7 @@ int ReadStream(int fd, std::string& bytes, WholeFileError* error, int waitMs) {
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n < 0) return Fail(error, kIoAccessDenied, std::strerror(errno));
     if (n == 0) return kIoOk;  // the writer is done (poll waits until one has come)
-    if (bytes.size() + static_cast<std::size_t>(n) > kMaxStreamBytes)
-      return Fail(error, kIoAccessDenied,
-                  "more than " + std::to_string(kMaxStreamBytes >> 20) + " MB");
+    if (bytes.size() + static_cast<std::size_t>(n) > kMaxClassFileBytes) return TooBig(error);
     bytes.append(chunk, static_cast<std::size_t>(n));
     lastProgress = NowMs();
   }
@@ -125,6 +140,7 @@ int ReadHost(const std::string& path, std::string& bytes, WholeFileError* error,
       int result = it->result;
       if (result != kIoOk) {
         Fail(error, result, it->reason);
+        if (error) error->tooBig = it->tooBig;
       } else if (keep) {
         bytes = it->bytes;
       } else {
@@ -150,7 +166,7 @@ int ReadHost(const std::string& path, std::string& bytes, WholeFileError* error,
       auto& kept = KeptStreams();
       if (kept.size() >= 8) kept.erase(kept.begin());
       kept.push_back(Kept{st.st_dev, st.st_ino, result, error ? error->reason : std::string(),
-                          bytes, NowMs()});
+                          error && error->tooBig, bytes, NowMs()});
     }
   }
   ::close(fd);
@@ -159,25 +175,48 @@ int ReadHost(const std::string& path, std::string& bytes, WholeFileError* error,
 
 }  // namespace
 
+std::string TooBigReason() {
+  return "more than " + std::to_string(kMaxClassFileBytes >> 20) + " MB";
+}
+
 int ReadWholeHostFile(const std::string& hostPath, std::string& bytes, WholeFileError* error,
                       int waitMs) {
   return ReadHost(hostPath, bytes, error, waitMs, false);
 }
 
-int ReadWholeFile(const std::string& dosName, std::string& bytes, WholeFileError* error,
-                  int waitMs) {
+namespace {
+
+int ReadDos(const ResolvedName& name, std::string& bytes, WholeFileError* error, int waitMs,
+            bool keep) {
   bytes.clear();
-  switch (DeviceOf(dosName)) {
+  switch (name.device) {
     case DosDevice::kNull: return kIoOk;
     case DosDevice::kPrinter: return Fail(error, kIoAccessDenied, "the printer cannot be read");
     case DosDevice::kNone: break;
   }
-  return ReadHost(HostPath(dosName), bytes, error, waitMs, false);
+  return ReadHost(name.hostPath, bytes, error, waitMs, keep);
 }
 
-bool FileReadable(const std::string& dosName, int waitMs) {
-  if (DeviceOf(dosName) == DosDevice::kNone) {
-    std::string path = HostPath(dosName);
+}  // namespace
+
+int ReadWholeFile(const std::string& dosName, std::string& bytes, WholeFileError* error,
+                  int waitMs) {
+  return ReadDos(Resolve(dosName), bytes, error, waitMs, false);
+}
+
+int ReadWholeFile(const ResolvedName& name, std::string& bytes, WholeFileError* error, int waitMs) {
+  return ReadDos(name, bytes, error, waitMs, false);
+}
+
+int PeekWholeFile(const ResolvedName& name, std::string& bytes, WholeFileError* error) {
+  return ReadDos(name, bytes, error, kStreamWaitMs, true);
+}
+
+bool FileReadable(const std::string& dosName, int waitMs) { return FileReadable(Resolve(dosName), waitMs); }
+
+bool FileReadable(const ResolvedName& name, int waitMs) {
+  if (name.device == DosDevice::kNone) {
+    const std::string& path = name.hostPath;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return false;
     if (S_ISDIR(st.st_mode)) return false;
@@ -193,7 +232,7 @@ bool FileReadable(const std::string& dosName, int waitMs) {
     return ReadHost(path, bytes, &error, waitMs, true) == kIoOk;
   }
   DosFile file;
-  if (file.OpenRead(dosName) != kIoOk) return false;
+  if (file.OpenRead(name.dosName) != kIoOk) return false;
   file.Close();
   return true;
 }

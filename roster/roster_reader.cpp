@@ -10,6 +10,7 @@
 #include "console/printer.h"
 #include "console/screen.h"
 #include "console/text.h"
+#include "platform/class_source.h"
 #include "platform/class_text.h"
 #include "roster/roster.h"
 
@@ -193,13 +194,18 @@ bool ChooseRosterFile() {
     if (name.empty()) continue;
 
     std::string found = name;
-    if (console::FindOnPath(found) && RosterOpen(found)) {
-      Roster.ClassFileName = Cut(found, kMaxField);
-      opened = true;
-      break;
+    std::string message = console::FitName("Can't find ", name, "");
+    if (console::FindOnPath(found)) {
+      std::string why = platform::ClassFileRefusal(platform::Resolve(found));
+      if (why.empty() && RosterOpen(found)) {
+        Roster.ClassFileName = Cut(found, kMaxField);
+        opened = true;
+        break;
+      }
+      if (!why.empty()) message = console::CantReadLine(name, why);
     }
     console::AlertStart();
-    console::WriteCentred(console::FitName("Can't find ", name, ""), 7, c.PlainAttr, 60);
+    console::WriteCentred(message, 7, c.PlainAttr, 60);
     console::WriteCentred("", 12, c.PlainAttr, 60);
     console::AlertFinish();
   }

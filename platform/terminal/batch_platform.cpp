@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/fatal_screen.h"
 #include "platform/platform.h"
 #include "platform/terminal/host_heap.h"
 #include "platform/terminal/printer_port.h"
@@ -17,9 +18,9 @@ namespace platform {
 
 namespace {
 
-class BatchPlatform : public Platform {
+class HeadlessPlatform : public Platform {
  public:
-  BatchPlatform() {
+  explicit HeadlessPlatform(const HeadlessProgram& program) : program_(program) {
     std::memset(text_, 0, sizeof text_);
     printer_ = terminal::MakePrinterPortFromEnvironment();
   }
@@ -40,7 +41,8 @@ class BatchPlatform : public Platform {
   // Nothing in a batch run may wait for a key: there is nobody to press one. The run
   // stops with a message rather than hang.
   Key ReadKey() override {
-    std::fputs("brax: a key was asked for in a run without a terminal\n", stderr);
+    std::fprintf(stderr, "%s: a key was asked for in a run without a terminal\n",
+                 program_.name.c_str());
     Exit(70);
     std::abort();  // Exit does not come back
   }
@@ -89,6 +91,10 @@ class BatchPlatform : public Platform {
   bool RunChild(const std::string&, const std::vector<std::string>&) override { return false; }
 
   [[noreturn]] void Exit(int code) override {
+    std::vector<std::string> fatal = FatalScreenLines(text_);
+    for (const std::string& line : fatal)
+      std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), line.c_str());
+    if (!fatal.empty() && code == 0) code = program_.fatalExitCode;
     printer_->Close();
     // A report that never reached the printer is a run that could not print.
     if (code == 0 && printer_->LostOutput()) code = 3;
@@ -98,6 +104,7 @@ class BatchPlatform : public Platform {
   }
 
  private:
+  HeadlessProgram program_;
   uint8_t text_[kScreenBytes];
   int row_ = 25, col_ = 0;
   std::unique_ptr<terminal::PrinterPort> printer_;
@@ -106,17 +113,24 @@ class BatchPlatform : public Platform {
 
 }  // namespace
 
-void RunWithoutTerminal(int argc, char** argv,
+void RunWithoutTerminal(int argc, char** argv, const HeadlessProgram& program,
                         void (*run)(const std::vector<std::string>& hostArgs)) {
   // A reader that went away is a write error to report, not a signal that ends the run.
   std::signal(SIGPIPE, SIG_IGN);
   // So does a file that grows past the size limit (EFBIG): the run removes what it
   // wrote and ends with its exit code for disk trouble.
   std::signal(SIGXFSZ, SIG_IGN);
-  static BatchPlatform batch;
-  SetCurrent(&batch);
+  static HeadlessPlatform headless(program);
+  SetCurrent(&headless);
   run(std::vector<std::string>(argv + 1, argv + argc));
-  batch.Exit(0);
+  headless.Exit(0);
+}
+
+void RunWithoutTerminal(int argc, char** argv,
+                        void (*run)(const std::vector<std::string>& hostArgs)) {
+  std::string name = argc > 0 && argv[0] ? argv[0] : "";
+  name.erase(0, name.find_last_of('/') + 1);
+  RunWithoutTerminal(argc, argv, HeadlessProgram{name, 1}, run);
 }
 
 }  // namespace platform

@@ -376,6 +376,14 @@ TEST_F(CheckerTest, TheFilePrompt) {
   EXPECT_NE(fake.Listing().find("THERE==>1 scores"), std::string::npos);
   EXPECT_EQ(checker::Checker.ClassFileName.substr(0, 3), "C:\\");
 
+  // A file that is there but no class file: the reason, and the question again.
+  console::ResetConsoleState();
+  Write("ZEROS", std::string(16, '\0'));
+  fake.TypeText("\x1b");
+  EXPECT_EQ(Run({"ZEROS"}), 0);
+  EXPECT_NE(fake.RowText(7).find("Can't read ZEROS: not a text file"), std::string::npos);
+  EXPECT_NE(fake.RowText(9).find("What file do you want?"), std::string::npos);
+
   console::ResetConsoleState();
   fake.TypeText("\x1b");
   EXPECT_EQ(Run({"NOT.HERE"}), 0);

@@ -348,6 +348,14 @@ class Run:
                 problems.append("%s is no PDF" % name)
             elif ext in (".xlsx", ".ods") and not head.startswith(b"PK\x03\x04"):
                 problems.append("%s is no spreadsheet" % name)
+            elif ext == ".csv" and "--back" in command.split():
+                # An LMS's export written back: its own header row, one column longer.
+                export = command.split()[command.split().index("--back") + 1]
+                with open(os.path.join(self.dir, export), "rb") as f:
+                    header = f.readline().rstrip(b"\r\n")
+                fields, written = header.split(b","), head.split(b"\n")[0].rstrip(b"\r").split(b",")
+                if len(written) != len(fields) + 1 or any(f not in written for f in fields):
+                    problems.append("%s has not %s's header row and one column more" % (name, export))
             elif ext == ".csv" and not re.match(rb"(\xef\xbb\xbf)?Last name,First name,", head):
                 problems.append("%s has no CSV header row" % name)
             elif not head:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brax/batch_options.h"
+#include "grading/class_limits.h"
 #include "fuzz_support.h"
 #include "grading/class_limits.h"
 
@@ -80,12 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Check(Describe(a) == Describe(b));
   fuzz::Check(a.omit >= 0 && a.omit <= 9);
   fuzz::Check(a.weights >= grading::kNoWeights && a.weights <= grading::kPlainMultipliers);
-  for (const auto& w : a.weightList) fuzz::Check(w.test >= 1 && w.test <= grading::MaxTests() && w.weight >= 0 && w.weight <= 100);
+  for (const auto& w : a.weightList)
+    fuzz::Check(w.test >= 1 && w.test <= grading::MaxTests() && w.weight >= 0 && w.weight <= 100);
   fuzz::Check(!a.missingGiven || a.missing >= 0);
-  // A graph of a test (1..99) or of the totals' column.
+  // graph:total is the column past every test's.
   for (const auto& r : a.reports)
     fuzz::Check(r.kind != grading::BatchReportKind::kGraph ||
-                (r.graphChoice >= 1 && (r.graphChoice <= 99 || r.graphChoice == grading::kAvgColumn)));
+                (r.graphChoice >= 1 && r.graphChoice <= grading::kAvgColumn));
   if ((!a.reports.empty() || a.csvNamed || a.xlsxNamed) && !valueEndsScan)
     fuzz::Check(grading::WantsBatch(spaced));
   (void)grading::MakesWeighting(a);

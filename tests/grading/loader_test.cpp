@@ -150,6 +150,36 @@ TEST_F(LoaderTest, TheLimitsOf1990AreFatalWhenSet) {
   EXPECT_TRUE(ScreenHas("Too many."));
 }
 
+// A score that cannot be told from the marks of missing and dropped scores ends the
+// load with its line, whether the fast or the long way read it.
+TEST_F(LoaderTest, AScoreAtTheMarksIsFatalWithItsLine) {
+  for (const char* score : {"1000000000", "-1e9", "5000000000.5"}) {
+    SCOPED_TRACE(score);
+    grading::ResetBraxState();
+    console::ResetConsoleState();
+    WriteFile("class.txt", std::string("* Marks\nAmes, Ann, 92, BIOL, 80, 85\nBell, Bo, 93, ART, 70, ") +
+                               score + "\n");
+    EXPECT_EQ(RunToEnd({"class.txt"}, ""), 1);
+    EXPECT_TRUE(ScreenHas("Score out of range on line 3."));
+    EXPECT_TRUE(ScreenHas("Scores must lie between -10^9 and 10^9."));
+  }
+}
+
+// A file that is there but no class file is named with its reason, and the prompt
+// asks again; nothing is read from it.
+TEST_F(LoaderTest, AFileThatIsNoClassFileIsRefusedAtTheChoice) {
+  WriteFile("book.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10));
+  WriteFile("class.txt", MakeClass(3, 2));
+  ASSERT_TRUE(RunUntilIdle({"book.xls"}, ""));
+  EXPECT_EQ(RowOf("Can't read BOOK.XLS: an .xls; save it as .xlsx"), 7);
+  EXPECT_EQ(RowOf("What file do you want?"), 9);
+  EXPECT_EQ(fake.BellCount(), 2u);
+  grading::ResetBraxState();
+  console::ResetConsoleState();
+  ASSERT_TRUE(RunUntilIdle({"book.xls"}, "class.txt\r"));
+  EXPECT_EQ(Class.StudentCount, 3);
+}
+
 TEST_F(LoaderTest, TheViewBufferIsGivenUpDuringEachLoad) {
   WriteFile("class.txt", MakeClass(3, 2));
   ASSERT_TRUE(RunUntilIdle({"class.txt"}, ""));

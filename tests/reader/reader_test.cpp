@@ -192,7 +192,10 @@ TEST_F(ReaderTest, ScoresReadAtOnceAsTheFieldReaderReadsThem) {
           CloseReadBuffer(rb);
           const std::string what = field + "|" + ending + "| block " + std::to_string(block) +
                                    " shift " + std::to_string(shift);
-          const ClassData& c = Read(text);
+          // Scores beyond 10^9 are read here as any other (the load refuses them).
+          ReaderRules rules = ReaderRules::Grading();
+          rules.RefuseMarkScores = false;
+          const ClassData& c = Read(text, rules);
           ASSERT_EQ(c.TestCount, 3) << what;
           EXPECT_EQ(bits(c.RawTable[2].Values[2]), bits(want[0])) << what;
           EXPECT_EQ(bits(c.RawTable[3].Values[2]), bits(want[1])) << what;

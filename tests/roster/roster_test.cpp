@@ -227,6 +227,12 @@ TEST_F(RosterTest, AsksForTheFileUntilItIsFound) {
   EXPECT_EQ(Run({}, " class.txt \r" "\x1b"), 0);
   EXPECT_EQ(Roster.ClassFileName, "CLASS.TXT");
   EXPECT_EQ(Roster.StudentCount, 3);
+
+  // A file that is there but no class file: the reason, and the question again.
+  WriteFile("BOOK.XLS", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10));
+  EXPECT_EQ(Run({"book.xls"}, ""), -1);
+  EXPECT_TRUE(ShowsCentred(7, "Can't read BOOK.XLS: an .xls; save it as .xlsx"));
+  EXPECT_TRUE(ShowsCentred(9, "What file do you want?"));
 }
 
 TEST_F(RosterTest, EscAtTheFilePromptEndsWithoutARoster) {

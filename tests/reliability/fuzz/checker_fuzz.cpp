@@ -4,6 +4,8 @@
 // asks for no key but the two it names, never crashes and never reads outside a buffer.
 // The same bytes, under the encoding setting that their first byte picks, go through
 // the diagnostics (--lint) too: each finding names a line of the file and is UTF-8.
+// Bytes that no class file holds (a zip, NUL bytes ...) are refused at the file choice
+// with a reason, and a workbook or an export is left to brimport's own fuzzing.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +13,8 @@
 #include <string>
 
 #include "checker/checker.h"
-#include "checker/lint.h"
+#include "grading/class_lint.h"
+#include "platform/class_source.h"
 #include "platform/class_text.h"
 #include "console/frame.h"
 #include "platform/fake_platform.h"
@@ -54,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     platform::ClassText text = platform::DecodeClassText(raw, platform::EncodingSetting());
     std::size_t lines = 1;
     for (char c : text.Bytes) lines += c == '\n';
-    for (const checker::Finding& f : checker::LintClassText(text)) {
+    for (const grading::Finding& f : grading::LintClassText(text)) {
       Check(f.Line >= 1 && f.Line <= lines && !f.Text.empty());
       platform::ClassText back = platform::DecodeClassText(f.Text, platform::Encoding::kUtf8);
       for (const auto& lost : back.LostChars) Check(lost.Char != 0);  // well-formed UTF-8
@@ -63,11 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   console::ResetConsoleState();
   checker::ResetCheckerState();
+  std::string dosName = "C:" + InputFile();
+  for (char& c : dosName)
+    if (c == '/') c = '\\';
+  platform::FileKind kind = platform::KindOfBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (kind != platform::FileKind::kClassText) {
+    if (!platform::ReadsThroughBrimport(kind))
+      Check(!platform::ClassFileRefusal(platform::Resolve(dosName)).empty());
+    platform::SetCurrent(nullptr);
+    return 0;
+  }
   int code = -1;
   try {
-    std::string dosName = "C:" + InputFile();
-    for (char& c : dosName)
-      if (c == '/') c = '\\';
     checker::RunCheck({dosName});
   } catch (const platform::ProgramEnded& e) {
     code = e.code;

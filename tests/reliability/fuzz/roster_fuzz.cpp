@@ -1,7 +1,8 @@
 // Fuzzes the roster maker's own class-file reader: any file, under each encoding
 // setting (picked by the file's first byte), reads without a crash or a read outside
 // its buffers, keeps every field within its length, and stops at the limits through
-// the fatal-error screen.
+// the fatal-error screen. Bytes that no class file holds are refused, and a workbook
+// or an export is left to brimport's own fuzzing.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "console/frame.h"
+#include "platform/class_kind.h"
 #include "platform/fake_platform.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "roster/roster.h"
@@ -43,7 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string dosName = "C:" + InputFile();
     for (char& c : dosName)
       if (c == '/') c = '\\';
-    Check(roster::RosterOpen(dosName));
+    platform::FileKind kind =
+        platform::KindOfBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (platform::ReadsThroughBrimport(kind)) {
+      platform::SetCurrent(nullptr);
+      return 0;
+    }
+    Check(roster::RosterOpen(dosName) == (kind == platform::FileKind::kClassText));
+    if (kind != platform::FileKind::kClassText) {
+      platform::SetCurrent(nullptr);
+      return 0;
+    }
     Roster.Loaded = true;
     roster::ReadRosterHeader();
     Check(Roster.TestCount >= 0 && Roster.TestCount <= grading::MaxTests());

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""A class that brimport made from a Canvas-style export, opened in brax in a real
+terminal (tmux): the title on the main menu, the students and their scores in the
+viewer, and the same rows on the printed page; then in brroster, whose reader takes
+a remark only where a field begins: the same students on its roster.
+
+Usage: canvas_tmux.py BIN_DIR
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+EXPORT = (
+    "Student,ID,SIS User ID,SIS Login ID,Section,Essay 1 (2001),Lab (2002),Quiz 1 (2003),Current Score\n"
+    "    Points Possible,,,,,100.00,10.00,20.00,(read only)\n"
+    '"Dvořák, Antonín",101,S101,advorak,Period 3,88.50,EX,17,90\n'
+    '"Xu, Li",102,S102,lxu,Period 3,-5.00,10,18,60\n'
+    '"Müller, Jörg",103,S103,jmuller,Period 4,,9,20,85\n'
+)
+
+
+def main():
+    bin_dir = sys.argv[1]
+    work = tempfile.mkdtemp(prefix="brimport-tmux-")
+    socket = "brimport-%d" % os.getpid()
+    session = "brax"
+
+    def tmux(*args):
+        return subprocess.run(["tmux", "-L", socket] + list(args), check=True,
+                              capture_output=True, text=True).stdout
+
+    def screen():
+        return tmux("capture-pane", "-p", "-t", session)
+
+    def wait_for(text, seconds=30):
+        end = time.time() + seconds
+        while time.time() < end:
+            if text in screen():
+                return screen()
+            time.sleep(0.05)
+        raise AssertionError("%r never showed; the screen:\n%s" % (text, screen()))
+
+    def unweighted_table(choice):
+        tmux("send-keys", "-t", session, "u")
+        wait_for("Printer or Screen?")
+        tmux("send-keys", "-t", session, choice)
+
+    try:
+        with open(os.path.join(work, "canvas.csv"), "w", encoding="utf-8") as f:
+            f.write(EXPORT)
+        made = subprocess.run([os.path.join(bin_dir, "brimport"), "canvas.csv", "--title", "Biology 101",
+                               "-o", "bio.txt"], cwd=work, capture_output=True, text=True)
+        assert made.returncode == 0, made.stderr
+        printed = os.path.join(work, "printed.prn")
+        command = "cd %s && BRAX_PRINTER=%s %s bio.txt; sleep 60" % (work, printed, os.path.join(bin_dir, "brax"))
+        tmux("-f", "/dev/null", "new-session", "-d", "-s", session, "-x", "80", "-y", "25",
+             "env", "LANG=C.UTF-8", "sh", "-c", command)
+        wait_for("Main Menu")
+        assert "Biology 101" in screen()
+        unweighted_table("s")
+        view = wait_for("Tot |")
+        # "ř" has no code page 437 letter: its nearest is "r" (or "?" before that).
+        rows = [
+            r"Dvo[r?]ák, Antonín +-- P3  \| 89\| X \| 17\| *10[56](\.5)?\|",
+            r"Xu, Li +-- P3  \| -5\| 10\| 18\| *23(\.0)?\|",
+            r"Müller, Jörg +-- P4  \| X \|  9\| 20\| *29(\.0)?\|",
+        ]
+        for row in rows:
+            assert re.search(row, view), "%r is not in the viewer:\n%s" % (row, view)
+        assert re.search(r"CLS MAJ \| #1\| #2\| #3\| Tot \|", view), view
+        tmux("send-keys", "-t", session, "Escape")
+        wait_for("Main Menu")
+        unweighted_table("p")
+        wait_for("Main Menu")
+        tmux("send-keys", "-t", session, "q")
+        end = time.time() + 10
+        while time.time() < end and (not os.path.exists(printed) or b"Tot |" not in open(printed, "rb").read()):
+            time.sleep(0.05)
+        page = open(printed, "rb").read().decode("cp437")
+        page_rows = [
+            r"Dvo[r?]ák, Antonín +--\| P3 +\| +89\| +X +\| +17\|",
+            r"Xu, Li +--\| P3 +\| +-5\| +10\| +18\|",
+            r"Müller, Jörg +--\| P4 +\| +X +\| +9\| +20\|",
+        ]
+        for row in page_rows:
+            assert re.search(row, page), "%r is not on the page:\n%s" % (row, page)
+        # The roster maker's own reader, on the same file.
+        tmux("kill-session", "-t", session)
+        roster = os.path.join(work, "roster.prn")
+        command = "cd %s && BRAX_PRINTER=%s %s bio.txt; sleep 60" % (work, roster, os.path.join(bin_dir, "brroster"))
+        tmux("new-session", "-d", "-s", session, "-x", "80", "-y", "25", "env", "LANG=C.UTF-8", "sh", "-c", command)
+        wait_for("(3 students)")
+        tmux("send-keys", "-t", session, "1")
+        wait_for("This is what you want?")
+        tmux("send-keys", "-t", session, "y")
+        wait_for("That's it, then.")
+        sheet = open(roster, "rb").read().decode("cp437")
+        for row in (r"Dvo[r?]ák, Antonín, -- +\|P3  \|", r"Xu, Li, -- +\|P3  \|", r"Müller, Jörg, -- +\|P4  \|"):
+            assert re.search(row, sheet), "%r is not on the roster:\n%s" % (row, sheet)
+        print("the class reads right on the menu, in the viewer, on the page and on the roster")
+    finally:
+        subprocess.run(["tmux", "-L", socket, "kill-server"], capture_output=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

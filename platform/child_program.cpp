@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -35,7 +36,9 @@ void CloseBoth(int fds[2]) {
 std::string FindHostProgram(const std::string& name) {
   std::string own = OwnHostFolder();
   if (!own.empty() && IsProgram(own + "/" + name)) return own + "/" + name;
-  const std::string path = GetEnv("PATH");
+  // Read as the process has it: a program may look for one before its platform is set.
+  const char* value = std::getenv("PATH");
+  const std::string path = value ? value : "";
   for (std::size_t from = 0; from <= path.size();) {
     std::size_t colon = path.find(':', from);
     if (colon == std::string::npos) colon = path.size();

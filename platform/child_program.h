@@ -9,8 +9,8 @@
 namespace platform {
 
 // The host path of the program `name`: in the folder of the running program's own
-// executable first, else in the first folder of PATH that has it; "" when neither
-// has an executable file of that name.
+// executable first, else in the first folder of PATH (the process's own) that has it;
+// "" when neither has an executable file of that name.
 std::string FindHostProgram(const std::string& name);
 
 struct ChildResult {

@@ -44,13 +44,14 @@ TEST(ChildProgramTest, FindsAProgramAlongPath) {
   std::ofstream(tool) << "#!/bin/sh\nexit 0\n";
   std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
   std::ofstream(dir / "plain") << "not a program";  // not executable: never taken
-  platform::FakePlatform fake;
-  platform::SetCurrent(&fake);
-  fake.SetEnvironment({"PATH=" + (dir / "nothing").string() + ":" + dir.string() + ":" + (dir / "bin").string()});
+  const char* saved = std::getenv("PATH");
+  const std::string oldPath = saved ? saved : "";
+  const std::string path = (dir / "nothing").string() + ":" + dir.string() + ":" + (dir / "bin").string();
+  ::setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(platform::FindHostProgram("brax-child-tool"), tool.string());
   EXPECT_EQ(platform::FindHostProgram("plain"), "");
   EXPECT_EQ(platform::FindHostProgram("no-such-program-here"), "");
-  platform::SetCurrent(nullptr);
+  ::setenv("PATH", oldPath.c_str(), 1);
   std::filesystem::remove_all(dir);
 }
 

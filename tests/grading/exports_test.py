@@ -166,6 +166,31 @@ class ExportsTest(unittest.TestCase):
         self.assertEqual([n for n in os.listdir(self.tmp) if n.startswith("brax-")], [])
 
 
+class BrimportNamesTest(unittest.TestCase):
+    """brimport writes a class of names beyond code page 437 that reads back as it
+    means: a letter read as its near form ("Ẍ" as "X") that would make the second
+    last name look like a score, or (’ as ') be trimmed at a field's end."""
+
+    def test_near_letters_in_a_converted_gradebook(self):
+        brimport = os.path.join(os.path.dirname(BRAX), "brimport")
+        if not os.path.exists(brimport):
+            self.skipTest("brimport is not built")
+        work = tempfile.mkdtemp(prefix="bxn")
+        try:
+            with open(os.path.join(work, "book.csv"), "wb") as f:
+                f.write("Last name,First name,Quiz\nLef\u00e8vre\u2019,Zo\u00e9,12.5\n\u1e8cu,Li,7\n".encode())
+            made = subprocess.run([brimport, "book.csv", "-o", "class.txt"], cwd=work,
+                                  capture_output=True, timeout=60)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            result = run(["class.txt", "--csv", "-"], work)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            rows = {r[0]: r for r in rows_of(result.stdout)[1:3]}
+            self.assertEqual(rows["\u1e8cu"][4], "7")
+            self.assertEqual(rows["Lef\u00e8vre"][4], "12.5")
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     global BRAX
     BRAX = os.path.abspath(sys.argv[1])

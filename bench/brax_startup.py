@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Whole-process start-up of brax on the largest legal class, beside a bare C program.
+"""Whole-process start-up of brax on the largest class of the 1990 limits, beside a bare
+C program; and on the largest class (9999 students, 99 tests), beside `LC_ALL=C wc -w`
+over the same file.
 
 Each program runs in its own pseudo-terminal of 80 x 25 and is timed from the fork
 until its first screen has reached the terminal (the figure), and until, after a key,
@@ -8,7 +10,9 @@ alone: raw mode, one full screen in one write, out on the first key) likewise. T
 (the pseudo-terminal, the fork, the reading and the waiting) is measured with a child
 that execs nothing, writes its marker at once and ends on the key; it is taken off both
 before they are compared. The three run alternately, so that a change in the machine's
-load falls on all alike, and the medians are compared.
+load falls on all alike, and the medians are compared. The largest class is timed the
+same way, alternating with wc, which must look at every word of the file once: brax may
+take at most 3 times as long to its main menu.
 
 The bound on brax / bare depends on how brax is linked (BRAX_LINK). The default build
 shares the C library, for its security updates and for the package: the dynamic
@@ -23,16 +27,18 @@ import pty
 import select
 import statistics
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
 import time
 import tty
 
-from largest_class import make_class
+from largest_class import figure, make_class, make_largest_class
 
 BOUNDS = {"static": 1.2}
 SHARED_C_LIBRARY_BOUND = 1.45
+LARGEST_BOUND = 3.0
 
 
 def run_in_pty(argv, wait_for, then_send, cwd=None, timeout=20.0):
@@ -124,7 +130,38 @@ def main():
         verdict = "PASS" if ratio <= bound else "FAIL"
         print(f"figure: brax launch to the main menu / bare C program ({args.link} link) = {ratio:.2f} "
               f"(bound <= {bound}) {verdict}")
-        return 0 if ratio <= bound else 1
+        ok = ratio <= bound
+        ok &= largest_launch(args, tmp)
+        return 0 if ok else 1
+
+
+def largest_launch(args, tmp):
+    """brax to its main menu on the largest class beside wc -w over the same file."""
+    largest = os.path.join(tmp, "largest99.txt")
+    make_largest_class(largest)
+    env = dict(os.environ, LC_ALL="C")
+
+    def wc():
+        start = time.perf_counter()
+        subprocess.run(["wc", "-w", largest], env=env, stdout=subprocess.DEVNULL, check=True)
+        return time.perf_counter() - start
+
+    times = {"brax": [], "wc": [], "harness": []}
+    runs = max(args.runs // 4, 21)
+    for i in range(runs + 1):  # the first of each is a warm-up
+        b = run_in_pty([args.brax, "largest99.txt"], "Menu", "q", cwd=tmp)[0]
+        w = wc()
+        h = run_in_pty(None, "Menu", "q")[0]
+        if i:
+            times["brax"].append(b)
+            times["wc"].append(w)
+            times["harness"].append(h)
+    brax_ms = (statistics.median(times["brax"]) - statistics.median(times["harness"])) * 1000
+    wc_ms = statistics.median(times["wc"]) * 1000
+    print(f"the largest class ({os.path.getsize(largest)} bytes), medians of {runs} runs: "
+          f"brax to the main menu {brax_ms:.2f} ms, LC_ALL=C wc -w {wc_ms:.2f} ms")
+    return figure("brax launch to the main menu, 99 x 9999 / wc -w over the file", brax_ms / wc_ms,
+                  LARGEST_BOUND)
 
 
 if __name__ == "__main__":

@@ -407,7 +407,9 @@ void StartOutput(const BatchOptions& o) {
   // The stream is kept as a file receives it: a file takes no printer reset and
   // set-up before the first report.
   Batch.capturing = true;
-  Batch.captured.reserve(std::size_t(1) << 18);  // every report of the largest class fits
+  // Room for every report of the largest class (the tables of 9999 students and 99
+  // tests take some 8 MB each): set aside, not touched, so a small class pays nothing.
+  Batch.captured.reserve(std::size_t(1) << 26);
   out.EightLpiPending = false;
 }
 
@@ -450,7 +452,8 @@ bool MakeWorkbook(std::string& workbook, std::string& error) {
   // A script's CSV stays plain unless the mark is asked for.
   const std::string csvFile = (o.csvMark ? kUtf8Mark : "") + Batch.csvText;
   std::vector<std::string> bytes;
-  if (Batch.reportsToFile) bytes.push_back(Batch.captured);
+  // Reports that go to a file never go to standard output too: they move.
+  if (Batch.reportsToFile) bytes.push_back(std::move(Batch.captured));
   if (Batch.csvToFile) bytes.push_back(csvFile);
   if (Batch.xlsxToFile) {
     bytes.emplace_back();

@@ -57,6 +57,8 @@ const char* const usage =
     "  cannot be made or that another program is writing).\n"
     "\n"
     BRAX_PRINTER_HELP
+    "BRAX_LIMITS=1990 keeps the 1990 limits of a class (27 tests, 50 students);\n"
+    "without it a class holds up to 99 tests and 9999 students.\n"
     "\n"
     "In the menus, exit code 0 is an orderly end (Q, Esc); 1 no terminal, the\n"
     "\"Can't continue.\" screen, or Esc at the printer's trouble message; 3 an\n"

@@ -49,7 +49,7 @@ void FieldMark() {
 // again, and End lists the rest of the students at once; any other key scrolls on.
 struct Pace {
   bool PagingKeys = false;  // past the 50th student
-  int PageLeft = 0;         // students still to list at once before the next stop
+  int PageLeft = 0;         // screen lines still to list at once before the next stop
   bool ToTheEnd = false;    // the rest of the students at once
 };
 Pace ListPace;
@@ -73,11 +73,16 @@ void PauseOnKey() {
   GoOnAfterStop();
 }
 
-// The pause after each student's line; a page listed at once ends in a stop.
-void PauseAfterStudent() {
+// The pause after each student's line, of `width` characters; a page listed at once
+// ends in a stop (after the student that fills it).
+void PauseAfterStudent(std::size_t width) {
   if (ListPace.ToTheEnd) return;
   if (ListPace.PageLeft > 0) {
-    if (--ListPace.PageLeft == 0) GoOnAfterStop();
+    ListPace.PageLeft -= std::max<int>(1, static_cast<int>((width + 79) / 80));
+    if (ListPace.PageLeft <= 0) {
+      ListPace.PageLeft = 0;
+      GoOnAfterStop();
+    }
     return;
   }
   platform::Current().Delay(kPauseMs);
@@ -108,22 +113,28 @@ class Listing : public grading::ReadEvents {
       ListPace.PagingKeys = true;
     }
     PauseOnKey();
-    console::ConsoleWrite(kArrow + console::PadLeft(std::to_string(count), 2) + ": ");
+    std::string start = kArrow + console::PadLeft(std::to_string(count), 2) + ": ";
+    console::ConsoleWrite(start);
+    width_ = start.size();
   }
   void Field(grading::FieldKind kind, const std::string& trimmed) override {
     if (kind != grading::FieldKind::LastName) FieldMark();
     console::ConsoleWrite(trimmed);
+    width_ += trimmed.size() + (kind != grading::FieldKind::LastName ? 3 : 0);
   }
   void StudentEnds(int) override {
     FieldMark();
     console::ConsoleWriteLine();
-    PauseAfterStudent();
+    PauseAfterStudent(width_ + 3);
   }
   void BeforeCommentLine() override { PauseOnKey(); }
   void CommentLine(int, const std::string& line) override {
     console::ConsoleWriteLine(line);
     platform::Current().Delay(kPauseMs);
   }
+
+ private:
+  std::size_t width_ = 0;  // the characters of the student's line so far
 };
 
 }  // namespace

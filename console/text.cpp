@@ -103,6 +103,12 @@ bool QuickRoundedUnits(double value, int decimals, long long& units) {
   if (!(scaled < 1e15)) return false;
   double whole = std::floor(scaled);
   double fraction = scaled - whole;
+  // Without decimals nothing was multiplied: an exact half is the value's own, and
+  // goes away from zero.
+  if (decimals == 0 && fraction == 0.5) {
+    units = static_cast<long long>(whole) + 1;
+    return true;
+  }
   // Far beyond the error of the product and of the value's own binary rounding.
   if (std::fabs(fraction - 0.5) <= scaled * 0x1p-46 + 0x1p-40) return false;
   units = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
@@ -168,8 +174,35 @@ double DecimalValue(std::string_view text) {
   return !text.empty() && text[0] == '-' ? -v : v;
 }
 
+void AppendRealStr(std::string& out, double value, int width, int decimals) {
+  long long units = 0;
+  if (decimals < 0) decimals = 0;
+  if (!std::isfinite(value) || !QuickRoundedUnits(value, decimals, units)) {
+    out += PadLeft(FixedText(value, decimals), width);
+    return;
+  }
+  // FixedText's text and PadLeft's blanks, written at once: the reports call this for
+  // every score they print.
+  char digits[40];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  auto left = static_cast<unsigned long long>(units);
+  for (int made = 0; left != 0 || made <= decimals; ++made) {
+    if (made == decimals && decimals > 0) *--p = '.';
+    *--p = static_cast<char>('0' + left % 10);
+    left /= 10;
+  }
+  if (value < 0 && units != 0) *--p = '-';
+  const auto length = static_cast<int>(end - p);
+  width = std::min(width, 80);
+  if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
+  out.append(p, end);
+}
+
 std::string RealStr(double value, int width, int decimals) {
-  return PadLeft(FixedText(value, decimals), width);
+  std::string out;
+  AppendRealStr(out, value, width, decimals);
+  return out;
 }
 
 std::string RealFit(double value, int width) {

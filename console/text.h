@@ -22,6 +22,8 @@ std::string PadLeft(const std::string& text, int width);
 std::string ByteStr(uint8_t value, int width);
 std::string IntStr(int16_t value, int width);
 std::string RealStr(double value, int width, int decimals);
+// RealStr's text added to `out` (for rows of many numbers).
+void AppendRealStr(std::string& out, double value, int width, int decimals);
 std::string RealFit(double value, int width);
 // An empty set stands for the blank alone.
 std::string TrimChars(const std::string& text, const CharSet& chars);

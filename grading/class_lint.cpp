@@ -259,6 +259,15 @@ void ClassLint::State::SecondLastName(const FieldSeen& f) {
   MisreadFrom(1, 0);
 }
 
+namespace {
+
+bool PlainDigits(const std::string& text) {
+  return !text.empty() && text.size() <= 9 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 void ClassLint::Field(FieldKind kind, const std::string& trimmed) {
   State& s = *s_;
   // A field cut short by the end of the data stands on the last line.
@@ -315,6 +324,9 @@ void ClassLint::Field(FieldKind kind, const std::string& trimmed) {
       break;
     case FieldKind::Score: {
       if (s.students.size() == 1) s.FirstStudentScore(f, index, previousLine);
+      // Plain digits short of 10^9, most scores of a large class, are a number and no
+      // mark: nothing to tell, and no need to read them again.
+      if (!atEnd && PlainDigits(trimmed)) break;
       bool numeric;
       double value = atEnd ? 0 : ScoreValue(trimmed, numeric);
       if (atEnd) {

@@ -42,7 +42,9 @@ void Status(const std::string& text) { ShowStatus(StatusStep::kLoading, text); }
 }  // namespace
 
 void FreeLabelNodes() {
-  for (void* node : LabelNodes) platform::Current().Release(node, kLabelNodeBytes);
+  // Newest first, as a heap gives blocks back most easily.
+  for (auto it = LabelNodes.rbegin(); it != LabelNodes.rend(); ++it)
+    platform::Current().Release(*it, kLabelNodeBytes);
   LabelNodes.clear();
   Class.StudentLabels.clear();
 }

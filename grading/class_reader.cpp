@@ -84,6 +84,7 @@ void ResetState(ReadBuffer& rb) {
   rb.StartInBuffer = rb.CommentsFollow = rb.HasTitleLine = false;
   rb.BlockStart = rb.TokenStart = 0;
   rb.TextCut = rb.TitleCut = false;
+  rb.FirstStudentBytes = 0;
   rb.TooManyScoresAt = rb.TooManyCommentsAt = rb.TooManyStudentsAt = rb.MarkScoreAt =
       ReadBuffer::kNowhere;
   rb.RespelledBegin = rb.RespelledEnd = nullptr;
@@ -697,25 +698,25 @@ void CheckMarkScore(ReadBuffer& rb, double value, uint64_t at) {
 // in one go, each as ReadField and ScoreOf would take it; the buffer is left as
 // ReadField leaves it after the last of them. The next test to read the long way.
 // Room for student `count` among the students and in the raw table's test columns,
-// grown by doubling so that the students of a large class are not copied again and
-// again.
+// made some students at a time (within the room set aside, nothing moves).
 void MakeRoomFor(ClassData& cls, int count) {
   std::size_t need = static_cast<std::size_t>(count) + 1;
   if (cls.Students.size() >= need) return;
-  std::size_t size = std::max(need, cls.Students.size() * 2);
+  std::size_t size = need + 255;
   cls.Students.resize(size);
   for (int t = 1; t <= cls.TestCount; ++t) cls.RawTable[t].Values.resize(size);
 }
 
-// The students and the raw table cut to the students read, without spare room.
+// The students and the raw table cut to the students read; room far beyond them
+// (a guess that was too high) is given back.
 void FitToStudents(ClassData& cls, int stored) {
   std::size_t size = static_cast<std::size_t>(stored) + 1;
-  cls.Students.resize(size);
-  cls.Students.shrink_to_fit();
-  for (int t = 1; t <= cls.TestCount; ++t) {
-    cls.RawTable[t].Values.resize(size);
-    cls.RawTable[t].Values.shrink_to_fit();
-  }
+  auto fit = [size](auto& values) {
+    values.resize(size);
+    if (values.capacity() > size + size / 2 + 300) values.shrink_to_fit();
+  };
+  fit(cls.Students);
+  for (int t = 1; t <= cls.TestCount; ++t) fit(cls.RawTable[t].Values);
   cls.RawTable[kAvgColumn].Values.assign(size, 0.0);
 }
 
@@ -770,6 +771,7 @@ void CountingPass(ReadBuffer& rb, ClassData& cls) {
     rb.TitleCut = rb.TextCut;
   }
 
+  const uint64_t studentStart = DataOffset(rb);
   auto next = [&] { return Trim(ReadToken(rb)); };
   next();  // last name
   next();  // first name
@@ -803,6 +805,7 @@ void CountingPass(ReadBuffer& rb, ClassData& cls) {
   }
   cls.TestCount = count;
   cls.DroppableTests = droppable == count && count > 0 ? droppable - 1 : droppable;
+  rb.FirstStudentBytes = DataOffset(rb) - studentStart;
 }
 
 void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
@@ -811,9 +814,16 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
   cls.FractionalScores = false;
   rb.CommentsFollow = false;
   cls.StudentCount = 0;
-  cls.Students.assign(1, StudentRecord{});
-  SizeTable(cls.RawTable, cls.TestCount, 0);
   const int storeLimit = MaxStudents();
+  // Room set aside for as many students as there are bytes for, when each takes about
+  // as many as the first, so that a large class is not moved as it grows.
+  uint64_t perStudent = std::max<uint64_t>(rb.FirstStudentBytes, 8);
+  std::size_t expected = static_cast<std::size_t>(
+      std::min<uint64_t>(rb.MemorySize / perStudent * 5 / 4 + 16, storeLimit) + 1);
+  cls.Students.assign(1, StudentRecord{});
+  cls.Students.reserve(expected);
+  SizeTable(cls.RawTable, cls.TestCount, 0);
+  for (int t = 1; t <= cls.TestCount; ++t) cls.RawTable[t].Values.reserve(expected);
   cls.TestTitles.clear();
   if (rb.HasTitleLine) ReadLine(rb);
   const uint64_t remarksFrom = DataOffset(rb);

@@ -130,6 +130,7 @@ struct ReadBuffer {
   uint64_t TokenStart = 0;    // the first character of the last field (after separators)
   bool TextCut = false;       // the last field or line lost characters past 80
   bool TitleCut = false;      // the title line lost characters past 80
+  uint64_t FirstStudentBytes = 0;  // what the counting pass read of the first student
   static constexpr uint64_t kNowhere = ~uint64_t(0);
   uint64_t TooManyScoresAt = kNowhere;    // the field of the score past the limit
   uint64_t TooManyCommentsAt = kNowhere;  // the line of the 61st comment

@@ -3,6 +3,8 @@
 // scores, and the conversion to mean 500 and standard deviation 100.
 #include "grading/processing.h"
 
+#include <algorithm>
+
 #include "grading/class_data.h"
 #include "grading/run_settings.h"
 #include "grading/statistics.h"
@@ -15,7 +17,8 @@ ProcessingState Processing;
 namespace {
 
 // Marks a test already chosen for dropping, so that it is not chosen again.
-constexpr double OmitMark = 5e9;
+// The omit dialog takes one digit.
+constexpr int kMaxOmitted = 9;
 
 bool IsMarker(double v) { return v >= MissingMark || v <= DroppedMark; }
 
@@ -80,16 +83,19 @@ void OmitLowest() {
       double v = Run.AveragesMode ? raw[t].Values[s] : processed[t].Values[s];
       work[t] = v >= MissingMark ? 0 : v;
     }
-    for (int k = 0; k < Run.OmitCount; ++k) {
-      int lowest = 0;
-      for (int t = 1; t <= n; ++t) {
-        if (Class.ProtectedTests[t] || work[t] == OmitMark) continue;
-        if (lowest == 0 || work[t] < work[lowest]) lowest = t;
-      }
-      if (lowest == 0) break;  // every droppable test is chosen already
-      work[lowest] = OmitMark;
-      marked[lowest] = true;
+    // The OmitCount lowest droppable tests, lowest first and of equal scores the
+    // earlier test: in one pass, each test put in its place among those kept so far.
+    const int k = std::min<int>(Run.OmitCount, kMaxOmitted);
+    int lowest[kMaxOmitted];
+    int kept = 0;
+    for (int t = 1; t <= n && k > 0; ++t) {
+      if (Class.ProtectedTests[t]) continue;
+      if (kept == k && !(work[t] < work[lowest[k - 1]])) continue;
+      int at = kept < k ? kept++ : k - 1;
+      for (; at > 0 && work[t] < work[lowest[at - 1]]; --at) lowest[at] = lowest[at - 1];
+      lowest[at] = t;
     }
+    for (int i = 0; i < kept; ++i) marked[lowest[i]] = true;
     for (int t = 1; t <= n; ++t) {
       if (!marked[t]) continue;
       if (Run.AveragesMode) {

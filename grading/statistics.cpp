@@ -1,6 +1,7 @@
 #include "grading/statistics.h"
 
 #include <cmath>
+#include <vector>
 
 #include "grading/class_data.h"
 #include "grading/run_settings.h"
@@ -36,25 +37,24 @@ void ColumnStats(ScoreColumn& column, int studentCount) {
 }
 
 void ComputeColumn28(ScoreTable& table) {
-  for (int s = 1; s <= Class.StudentCount; ++s) {
-    double total = 0, weightSum = 0;
-    for (int t = 1; t <= Class.TestCount; ++t) {
-      double v = table[t].Values[s];
+  // Test by test, so that each column is read straight through.
+  const std::size_t n = static_cast<std::size_t>(Class.StudentCount) + 1;
+  std::vector<double> total(n, 0.0), weightSum(n, 0.0);
+  for (int t = 1; t <= Class.TestCount; ++t) {
+    const std::vector<double>& values = table[t].Values;
+    const double weight = Run.WeightScheme == 0 ? 1.0 : Run.TestWeights[t];
+    for (std::size_t s = 1; s < n; ++s) {
+      double v = values[s];
       if (v <= DroppedMark) continue;
       bool missing = v == MissingMark;
-      if (!missing) total += v;
-      if (Run.AveragesMode) {
-        if (Run.WeightScheme == 0) {
-          if (!missing) weightSum += 1;
-        } else {
-          weightSum += Run.TestWeights[t];
-        }
-      }
+      if (!missing) total[s] += v;
+      // Unweighted averages count the earned scores, weighted ones every weight.
+      if (Run.AveragesMode && (Run.WeightScheme != 0 || !missing)) weightSum[s] += weight;
     }
-    double result = total;
-    if (Run.AveragesMode) result = weightSum > 0 ? total / weightSum : 0;
-    table[kAvgColumn].Values[s] = result;
   }
+  std::vector<double>& result = table[kAvgColumn].Values;
+  for (std::size_t s = 1; s < n; ++s)
+    result[s] = !Run.AveragesMode ? total[s] : weightSum[s] > 0 ? total[s] / weightSum[s] : 0;
 }
 
 void RecomputeTable(ScoreTable& table, bool keepColumn28) {

@@ -1,6 +1,5 @@
 #include "reports/score_print.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "console/frame.h"
@@ -186,53 +185,58 @@ void PrintWeighting() {
 
 namespace {
 
-// Appends "|" and the score rounded to a whole number, right-aligned in `width` (as
-// RealStr does), without the texts in between: a large class prints a million cells.
+// Appends "|" and the score rounded to a whole number, right-aligned in `width`, with
+// no texts in between: a large class prints a million cells.
 void AppendWholeCell(std::string& line, double value, int width) {
   line += '|';
-  double rounded = console::RoundHalfAway(value, 0);
-  if (std::fabs(rounded) < 1e15) {
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(rounded)).ptr;
-    int length = static_cast<int>(end - digits);
-    if (length < width) line.append(static_cast<std::size_t>(width - length), ' ');
-    line.append(digits, end);
-  } else {
-    line += console::RealStr(value, width, 0);
+  console::AppendRealStr(line, value, width, 0);
+}
+
+// The student's name part of a row: margin, name and, where they show, the class
+// columns. The same in every group, so made once per table.
+std::string NamePart(int i) {
+  const PrintLayoutData& p = PrintLayout;
+  const grading::StudentRecord& st = Class.Students[i];
+  std::string line = LeftMargin;
+  line += p.ShortNames ? console::PadRight(st.LastName, 11)
+                       : console::PadRight(st.LastName + ", " + st.FirstName, 23);
+  if (p.ShowClassColumns) {
+    line += std::string(1, Class.ClassMark) + st.Class + p.Spacer() + st.Major;
+    if (Class.HasGradeColumn) line += "|" + st.Grade;
+    if (Class.HasLWColumn) line += (Class.HasGradeColumn ? "/" : "|") + LWText(st.LWCode);
   }
+  return line;
 }
 
 // The student's row of a group: the name part, the group's cells and, on the last
 // group, the average or total.
 std::string StudentRow(const grading::ScoreTable& scores, const grading::ScoreColumn& averages,
-                       const TestGroup& group, bool last, int i, int decimals) {
+                       const TestGroup& group, bool last, const std::string& name, int i,
+                       int decimals) {
   const PrintLayoutData& p = PrintLayout;
   const std::string s = p.Spacer();
   const int w = p.ScoreCellWidth;
-  const grading::StudentRecord& st = Class.Students[i];
+  const bool processedDrops = Run.ScoreMode == 3;
   std::string line;
-  line.reserve(160);
-  line += LeftMargin;
-  line += p.ShortNames ? console::PadRight(st.LastName, 11)
-                       : console::PadRight(st.LastName + ", " + st.FirstName, 23);
-  if (p.ShowClassColumns) {
-    line += std::string(1, Class.ClassMark) + st.Class + s + st.Major;
-    if (Class.HasGradeColumn) line += "|" + st.Grade;
-    if (Class.HasLWColumn) line += (Class.HasGradeColumn ? "/" : "|") + LWText(st.LWCode);
-  }
+  line.reserve(name.size() + 8 * static_cast<std::size_t>(group.Last - group.First + 2));
+  line += name;
   for (int j = group.First; j <= group.Last; ++j) {
     double v = scores[j].Values[i];
     bool dropped = v == grading::DroppedMark ||
-                   (Run.ScoreMode == 3 && Class.ProcessedTable[j].Values[i] == grading::DroppedMark);
-    if (dropped)
-      line += s + " / ";
-    else if (v == grading::MissingMark)
-      line += s + " X ";
-    else
+                   (processedDrops && Class.ProcessedTable[j].Values[i] == grading::DroppedMark);
+    if (dropped || v == grading::MissingMark) {
+      line += s;
+      line += dropped ? " / " : " X ";
+    } else {
       AppendWholeCell(line, v, w - 1);
+    }
   }
-  if (last) return line + "|" + console::RealStr(averages.Values[i], 5, decimals) + "|";
-  return line + "|";
+  line += '|';
+  if (last) {
+    console::AppendRealStr(line, averages.Values[i], 5, decimals);
+    line += '|';
+  }
+  return line;
 }
 
 // The pieces of the group being printed.
@@ -242,6 +246,7 @@ struct GroupPrint {
   bool paged = false;   // more than 50 students: the table breaks every PageLength lines
   std::string heading;  // with LeftMargin
   std::string separator;
+  std::vector<std::string> names;  // NamePart of each student, 1..StudentCount
 };
 
 // The head of a page of the table: page header, heading and separator.
@@ -265,7 +270,7 @@ void PrintGroupRows(const grading::ScoreTable& scores, const grading::ScoreColum
   const int d = AverageDecimals(averages);
   StartTablePage(g);
   for (int i = 1; i <= Class.StudentCount; ++i) {
-    Line(StudentRow(scores, averages, g.group, g.last, i, d));
+    Line(StudentRow(scores, averages, g.group, g.last, g.names[static_cast<std::size_t>(i)], i, d));
     ScorePrint.LineCount += 1;
     FollowRow(i, ScorePrint.LineCount, g.paged, g.separator, [&g] { StartTablePage(g); });
   }
@@ -301,6 +306,10 @@ void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColu
                                    : "";
     // The margin of the body, which the rows and the heading begin with.
     LeftMargin = console::Spaces(p.CondensedPrint ? 9 : p.EliteMargin);
+    if (g.names.empty()) {
+      g.names.resize(static_cast<std::size_t>(Class.StudentCount) + 1);
+      for (int i = 1; i <= Class.StudentCount; ++i) g.names[static_cast<std::size_t>(i)] = NamePart(i);
+    }
     GroupLines lines = GroupHeadings(g.group);
     g.heading = LeftMargin + lines.heading;
     g.separator = LeftMargin + lines.separator;

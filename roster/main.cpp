@@ -26,6 +26,8 @@ const char* const usage =
     "  --          ends the options: each argument after it names the class file\n"
     "\n"
     BRAX_PRINTER_HELP
+    "BRAX_LIMITS=1990 keeps the 1990 limits of a class (27 tests, 50 students);\n"
+    "without it a class holds up to 99 tests and 9999 students.\n"
     "\n"
     "Exit codes: 0 when the roster was printed or the run was left in order; 1 when\n"
     "printing failed or was given up at the printer's message, the class is beyond\n"

@@ -16,8 +16,10 @@ void* HostHeap::Allocate(std::size_t bytes) {
 }
 
 void HostHeap::Release(void* block, std::size_t bytes) {
-  auto it = std::find(blocks_.begin(), blocks_.end(), block);
-  if (!block || it == blocks_.end()) return;
+  // From the newest: blocks are mostly given back in the reverse of their order (the
+  // labels of a class of thousands of students), and each is then found at once.
+  auto it = std::find(blocks_.rbegin(), blocks_.rend(), block);
+  if (!block || it == blocks_.rend()) return;
   *it = blocks_.back();
   blocks_.pop_back();
   std::free(block);

@@ -17,8 +17,9 @@ class HostHeap {
   void ReleaseAll();
 
  private:
-  // A program holds a few dozen blocks at most (a label for each student, the view,
-  // the read buffer): a list is quicker than a hash table, and needs no node per block.
+  // A program holds a block for each student's label, the view and the read buffer: a
+  // list searched from its end is quicker than a hash table, and needs no node per
+  // block.
   std::vector<void*> blocks_;
   std::size_t used_ = 0;
 };

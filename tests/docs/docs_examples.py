@@ -289,7 +289,10 @@ class Run:
         return p.returncode, (p.stdout + p.stderr).decode("utf-8", "replace"), None
 
     def in_terminal(self, program, script):
-        socket = "docs-examples-%d" % os.getpid()
+        # A new server for each run: a name used again right after kill-server can
+        # reach the old server while it is still going away.
+        self.terminals = getattr(self, "terminals", 0) + 1
+        socket = "docs-examples-%d-%d" % (os.getpid(), self.terminals)
         rc = os.path.join(self.dir, ".rc")
         tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
         inner = "%s; echo $? > %s; sleep 600" % (script, shlex.quote(rc))

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -13,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/child_program.h"
 #include "platform/whole_file.h"
 
 extern char** environ;
@@ -24,29 +24,6 @@ namespace {
 // A child that sends nothing for this long is stuck: it is stopped.
 constexpr int kSilenceMs = 60000;
 constexpr std::size_t kMaxComplaint = 65536;
-
-bool Executable(const std::string& path) { return !path.empty() && ::access(path.c_str(), X_OK) == 0; }
-
-std::string FindBrimport() {
-  char self[4096];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    std::string dir(self, static_cast<std::size_t>(n));
-    dir.erase(dir.find_last_of('/') + 1);
-    if (Executable(dir + "brimport")) return dir + "brimport";
-  }
-  const char* path = std::getenv("PATH");
-  std::string list = path ? path : "";
-  for (std::size_t from = 0; from <= list.size();) {
-    std::size_t to = list.find(':', from);
-    if (to == std::string::npos) to = list.size();
-    std::string dir = list.substr(from, to - from);
-    if (dir.empty()) dir = ".";
-    if (Executable(dir + "/brimport")) return dir + "/brimport";
-    from = to + 1;
-  }
-  return "";
-}
 
 long long NowMs() {
   timespec ts;
@@ -66,7 +43,7 @@ std::string Complaint(const std::string& err) {
 bool ConvertWithBrimport(const std::string& hostPath, std::string& classText, std::string& reason,
                          std::string* said) {
   classText.clear();
-  std::string program = FindBrimport();
+  std::string program = FindHostProgram("brimport");
   if (program.empty()) {
     reason = "brimport is not installed";
     return false;

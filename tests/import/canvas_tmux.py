@@ -65,7 +65,7 @@ def main():
         view = wait_for("Tot |")
         # "ř" has no code page 437 letter: its nearest is "r" (or "?" before that).
         rows = [
-            r"Dvo[r?]ák, Antonín +-- P3  \| 89\| X \| 17\| *10[56](\.5)?\|",
+            r"Dvorák, Antonín +-- P3  \| 89\| X \| 17\| *10[56](\.5)?\|",
             r"Xu, Li +-- P3  \| -5\| 10\| 18\| *23(\.0)?\|",
             r"Müller, Jörg +-- P4  \| X \|  9\| 20\| *29(\.0)?\|",
         ]
@@ -82,7 +82,7 @@ def main():
             time.sleep(0.05)
         page = open(printed, "rb").read().decode("cp437")
         page_rows = [
-            r"Dvo[r?]ák, Antonín +--\| P3 +\| +89\| +X +\| +17\|",
+            r"Dvorák, Antonín +--\| P3 +\| +89\| +X +\| +17\|",
             r"Xu, Li +--\| P3 +\| +-5\| +10\| +18\|",
             r"Müller, Jörg +--\| P4 +\| +X +\| +9\| +20\|",
         ]
@@ -99,7 +99,7 @@ def main():
         tmux("send-keys", "-t", session, "y")
         wait_for("That's it, then.")
         sheet = open(roster, "rb").read().decode("cp437")
-        for row in (r"Dvo[r?]ák, Antonín, -- +\|P3  \|", r"Xu, Li, -- +\|P3  \|", r"Müller, Jörg, -- +\|P4  \|"):
+        for row in (r"Dvorák, Antonín, -- +\|P3  \|", r"Xu, Li, -- +\|P3  \|", r"Müller, Jörg, -- +\|P4  \|"):
             assert re.search(row, sheet), "%r is not on the roster:\n%s" % (row, sheet)
         print("the class reads right on the menu, in the viewer, on the page and on the roster")
     finally:

@@ -1,9 +1,11 @@
 #include "platform/child_program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -51,30 +53,43 @@ std::string FindHostProgram(const std::string& name) {
 }
 
 ChildResult RunHostProgram(const std::vector<std::string>& argv, const std::string& input,
-                           bool keepOutput) {
+                           const ChildOptions& options) {
   ChildResult result;
   if (argv.empty()) return result;
+  const bool keepErrors = !options.ShareErrors;
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0 ||
-      (keepOutput && ::pipe2(out, O_CLOEXEC) != 0)) {
+  if (::pipe2(in, O_CLOEXEC) != 0 || (keepErrors && ::pipe2(err, O_CLOEXEC) != 0) ||
+      (options.KeepOutput && ::pipe2(out, O_CLOEXEC) != 0)) {
+    result.StartError = errno;
     CloseBoth(in), CloseBoth(out), CloseBoth(err);
     return result;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, keepOutput ? out[1] : 2, 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, options.KeepOutput ? out[1] : 2, 1);
+  if (keepErrors) posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  if (options.DefaultSignals) {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT, SIGTSTP}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  }
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
   // The child's ends are the child's alone.
   for (int* end : {&in[0], &out[1], &err[1]})
     if (*end >= 0) ::close(*end), *end = -1;
   if (rc != 0) {
+    result.StartError = rc;
     CloseBoth(in), CloseBoth(out), CloseBoth(err);
     return result;
   }
@@ -92,7 +107,15 @@ ChildResult RunHostProgram(const std::vector<std::string>& argv, const std::stri
     int* fd;
     std::string* into;
     std::size_t limit;
-  } readers[] = {{&out[0], &result.Output, std::string::npos}, {&err[0], &result.Errors, std::size_t(1) << 20}};
+    bool stops;  // more than the limit stops the child
+  } readers[] = {{&out[0], &result.Output, options.OutputLimit, true},
+                 {&err[0], &result.Errors, options.ErrorLimit, false}};
+  auto now = [] {
+    timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+  };
+  long long lastProgress = now();
   for (;;) {
     pollfd fds[3];
     int count = 0, inputAt = -1, readerAt[2] = {-1, -1};
@@ -100,13 +123,21 @@ ChildResult RunHostProgram(const std::vector<std::string>& argv, const std::stri
       if (*readers[r].fd >= 0) readerAt[r] = count, fds[count++] = {*readers[r].fd, POLLIN, 0};
     if (in[1] >= 0) inputAt = count, fds[count++] = {in[1], POLLOUT, 0};
     if (readerAt[0] < 0 && readerAt[1] < 0) break;  // the child has closed its outputs
-    if (::poll(fds, static_cast<nfds_t>(count), -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
+    int wait = -1;
+    if (options.SilenceMs >= 0) {
+      long long left = lastProgress + options.SilenceMs - now();
+      if (left <= 0) {
+        result.Silent = true;
+        break;
+      }
+      wait = static_cast<int>(left);
     }
+    int ready = ::poll(fds, static_cast<nfds_t>(count), wait);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
     if (inputAt >= 0 && (fds[inputAt].revents & (POLLOUT | POLLERR | POLLHUP))) {
       ssize_t w = ::write(in[1], input.data() + sent, input.size() - sent);
-      if (w > 0) sent += static_cast<std::size_t>(w);
+      if (w > 0) sent += static_cast<std::size_t>(w), lastProgress = now();
       if ((w < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) closeInput();
     }
     for (int r = 0; r < 2; ++r) {
@@ -114,19 +145,25 @@ ChildResult RunHostProgram(const std::vector<std::string>& argv, const std::stri
       char buffer[65536];
       ssize_t n = ::read(*readers[r].fd, buffer, sizeof buffer);
       if (n > 0) {
-        if (readers[r].into->size() < readers[r].limit) readers[r].into->append(buffer, static_cast<std::size_t>(n));
+        lastProgress = now();
+        std::string& into = *readers[r].into;
+        const std::size_t room = readers[r].limit - into.size();
+        if (readers[r].stops && static_cast<std::size_t>(n) > room) result.TooMuch = true;
+        into.append(buffer, std::min(room, static_cast<std::size_t>(n)));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         ::close(*readers[r].fd), *readers[r].fd = -1;
       }
     }
+    if (result.TooMuch) break;
   }
   CloseBoth(in), CloseBoth(out), CloseBoth(err);
+  if (result.TooMuch || result.Silent) ::kill(pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   ::sigaction(SIGPIPE, &old, nullptr);
-  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status)
-                                      : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
+  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : result.Signal ? 128 + result.Signal : -1;
   return result;
 }
 

@@ -2,6 +2,8 @@
 // standard input, their output and errors taken back, their exit codes told apart.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,7 @@ TEST(ChildProgramTest, FeedsTheInputAndTakesBackWhatComes) {
   // More than a pipe holds each way: neither side may wait for the other.
   std::string input;
   for (int i = 0; input.size() < (std::size_t(1) << 20); ++i) input += "line " + std::to_string(i) + "\n";
-  ChildResult echoed = RunHostProgram({"/bin/sh", "-c", "cat; echo done >&2"}, input, true);
+  ChildResult echoed = RunHostProgram({"/bin/sh", "-c", "cat; echo done >&2"}, input, {.KeepOutput = true});
   ASSERT_TRUE(echoed.Started);
   EXPECT_EQ(echoed.ExitCode, 0);
   EXPECT_EQ(echoed.Output, input);
@@ -33,7 +35,48 @@ TEST(ChildProgramTest, FeedsTheInputAndTakesBackWhatComes) {
 
   ChildResult killed = RunHostProgram({"/bin/sh", "-c", "kill -9 $$"}, "");
   EXPECT_EQ(killed.ExitCode, 128 + 9);
-  EXPECT_FALSE(RunHostProgram({"/nonexistent/brimport"}, "x").Started);
+  EXPECT_EQ(killed.Signal, 9);
+  EXPECT_EQ(failed.Signal, 0);
+  ChildResult missing = RunHostProgram({"/nonexistent/brimport"}, "x");
+  EXPECT_FALSE(missing.Started);
+  EXPECT_EQ(missing.StartError, ENOENT);
+}
+
+// A child that writes without end, or says nothing for too long, is stopped; what it
+// says on its standard error is kept only up to the limit.
+TEST(ChildProgramTest, StopsAChildThatWritesTooMuchOrSaysNothing) {
+  ChildResult endless = RunHostProgram({"/bin/sh", "-c", "exec yes"}, "",
+                                       {.KeepOutput = true, .OutputLimit = 100000});
+  EXPECT_TRUE(endless.TooMuch);
+  EXPECT_FALSE(endless.Silent);
+  EXPECT_NE(endless.Signal, 0);  // stopped, or ended by the pipe it lost first
+
+  ChildResult stuck = RunHostProgram({"/bin/sh", "-c", "echo started; exec sleep 60"}, "",
+                                     {.KeepOutput = true, .SilenceMs = 200});
+  EXPECT_TRUE(stuck.Silent);
+  EXPECT_EQ(stuck.Output, "started\n");
+  EXPECT_EQ(stuck.Signal, 9);
+
+  // Exactly at the limit is not too much; the errors beyond theirs are dropped.
+  ChildResult full = RunHostProgram({"/bin/sh", "-c", "printf 1234567890; printf abcdefgh >&2"}, "",
+                                    {.KeepOutput = true, .OutputLimit = 10, .ErrorLimit = 5});
+  EXPECT_FALSE(full.TooMuch);
+  EXPECT_EQ(full.ExitCode, 0);
+  EXPECT_EQ(full.Output, "1234567890");
+  EXPECT_EQ(full.Errors, "abcde");
+}
+
+// A signal this program ignores stays ignored in the child unless it is asked to start
+// with the signals' own dispositions.
+TEST(ChildProgramTest, TheChildMayStartWithTheSignalsOwnDispositions) {
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGINT, &ignore, &old);
+  const std::vector<std::string> interrupted = {"/bin/sh", "-c", "kill -INT $$; exit 7"};
+  EXPECT_EQ(RunHostProgram(interrupted, "").ExitCode, 7);
+  ChildResult fresh = RunHostProgram(interrupted, "", {.DefaultSignals = true});
+  EXPECT_EQ(fresh.Signal, SIGINT);
+  ::sigaction(SIGINT, &old, nullptr);
 }
 
 TEST(ChildProgramTest, FindsAProgramAlongPath) {

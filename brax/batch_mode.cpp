@@ -17,6 +17,7 @@
 #include "grading/class_loader.h"
 #include "grading/processing.h"
 #include "grading/run_settings.h"
+#include "platform/child_program.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/fatal_screen.h"
@@ -40,6 +41,7 @@ struct BatchState {
   std::unique_ptr<platform::OutputSet> files;
   bool reportsToFile = false;  // -o names a file (or a device) that takes the reports
   bool csvToFile = false;
+  bool xlsxToFile = false;  // --xlsx names a file (or a device) that takes the workbook
   // The printed reports bound for a file: the printer stream kept in memory and
   // written in one piece when everything has been printed.
   bool capturing = false;
@@ -229,10 +231,18 @@ bool WrittenOutput(const std::string& given) {
 std::string OutputRefusal(const BatchOptions& o) {
   std::string refusal = o.outputNamed ? platform::DriveLetterRefusal("-o", o.output) : "";
   if (refusal.empty() && o.csvNamed) refusal = platform::DriveLetterRefusal("--csv", o.csv);
+  if (refusal.empty() && o.xlsxNamed) refusal = platform::DriveLetterRefusal("--xlsx", o.xlsx);
   if (!refusal.empty()) return refusal;
   if (o.outputNamed && o.csvNamed && !o.reports.empty() && WrittenOutput(o.output) &&
       WrittenOutput(o.csv) && platform::SameOutput(HostName(o.output), HostName(o.csv)))
     return "-o and --csv name the same file, " + o.csv;
+  if (o.xlsxNamed && WrittenOutput(o.xlsx)) {
+    if (o.outputNamed && !o.reports.empty() && WrittenOutput(o.output) &&
+        platform::SameOutput(HostName(o.output), HostName(o.xlsx)))
+      return "-o and --xlsx name the same file, " + o.xlsx;
+    if (o.csvNamed && WrittenOutput(o.csv) && platform::SameOutput(HostName(o.csv), HostName(o.xlsx)))
+      return "--csv and --xlsx name the same file, " + o.xlsx;
+  }
   return "";
 }
 
@@ -246,6 +256,9 @@ void ClaimOutputs(const BatchOptions& o) {
   if (Batch.reportsToFile && !Batch.files->Add(HostName(o.output), o.output, error))
     Fail(kBatchNotPrinted, error);
   if (Batch.csvToFile && !Batch.files->Add(HostName(o.csv), o.csv, error))
+    Fail(kBatchNotPrinted, error);
+  Batch.xlsxToFile = o.xlsxNamed && WrittenOutput(o.xlsx);
+  if (Batch.xlsxToFile && !Batch.files->Add(HostName(o.xlsx), o.xlsx, error))
     Fail(kBatchNotPrinted, error);
 }
 
@@ -290,6 +303,8 @@ std::string ClassRefusal(const BatchOptions& o) {
     return "-o names the class file itself";
   if (o.csvNamed && o.csv != "-" && console::OutputIsClassFile(DosName(o.csv), className))
     return "--csv names the class file itself";
+  if (o.xlsxNamed && console::OutputIsClassFile(DosName(o.xlsx), className))
+    return "--xlsx names the class file itself";
   return "";
 }
 
@@ -398,21 +413,57 @@ void StartOutput(const BatchOptions& o) {
   out.EightLpiPending = false;
 }
 
+// What brimport --xlsx reads: the CSV table, then, when the class has comments, a
+// line of only a form feed and the comment lines.
+std::string WorkbookInput() {
+  std::string input = Batch.csvText;
+  if (Class.CommentCount < 2) return input;  // line 1 is the blank the "***" line gives
+  input += "\f\n";
+  for (std::size_t k = 2; k <= static_cast<std::size_t>(Class.CommentCount); ++k)
+    input += (Class.CommentsUtf8[k].empty() ? Utf8(Class.Comments[k]) : Class.CommentsUtf8[k]) + "\n";
+  return input;
+}
+
+// The workbook's bytes, made by brimport from the table in a folder of its own. False
+// (with the reason) when that failed.
+bool MakeWorkbook(std::string& workbook, std::string& error) {
+  const std::string brimport = platform::FindHostProgram("brimport");
+  if (brimport.empty()) {
+    error = "--xlsx needs brimport, which is neither beside brax nor on PATH";
+    return false;
+  }
+  platform::ChildResult child =
+      platform::RunHostProgramForFile({brimport, "--xlsx", "-o"}, "workbook.xlsx", WorkbookInput(), workbook);
+  if (child.Started && child.ExitCode == 0) return true;
+  error = child.Errors.substr(0, child.Errors.find('\n'));
+  if (!child.Started)
+    error = "brimport could not be started";
+  else if (error.empty())
+    error = "brimport ended with exit code " + std::to_string(child.ExitCode);
+  return false;
+}
+
 // The end of a run that printed everything: the files put in place, the printer's
 // reset string when the reports went to the printer.
 [[noreturn]] void Finish() {
   console::OutputState& out = console::Output;
   const BatchOptions& o = Batch.options;
   std::string error;
+  // A script's CSV stays plain unless the mark is asked for.
+  const std::string csvFile = (o.csvMark ? kUtf8Mark : "") + Batch.csvText;
   std::vector<std::string> bytes;
   // Reports that go to a file never go to standard output too: they move.
   if (Batch.reportsToFile) bytes.push_back(std::move(Batch.captured));
-  if (Batch.csvToFile) bytes.push_back(Batch.csvText);
+  if (Batch.csvToFile) bytes.push_back(csvFile);
+  if (Batch.xlsxToFile) {
+    bytes.emplace_back();
+    if (!MakeWorkbook(bytes.back(), error)) Fail(kBatchNotPrinted, "can't make " + o.xlsx + ": " + error);
+  }
   if (!Batch.files->WriteAll(bytes, error)) Fail(kBatchNotPrinted, error);
   // Standard output gets the printed reports first, then the CSV.
   if (Batch.capturing && o.output == "-" && !WriteStandardOutput(Batch.captured))
     Fail(kBatchNotPrinted, "can't write to standard output");
-  if (o.csvNamed && o.csv == "-" && !WriteStandardOutput(Batch.csvText))
+  if (o.csvNamed && o.csv == "-" && !WriteStandardOutput(csvFile))
     Fail(kBatchNotPrinted, "can't write to standard output");
   Batch.capturing = false;
   if (!o.reports.empty() && !o.outputNamed) {
@@ -466,15 +517,17 @@ void RunBatch(const std::vector<std::string>& hostArgs) {
   bool weighted = MakesWeighting(o);
   if (weighted) MakeWeighting(o);
 
-  // The CSV holds the last table report named, else the unweighted table.
+  // The CSV (and the workbook) hold the last table report named, else the unweighted
+  // table.
+  const bool tableWanted = o.csvNamed || o.xlsxNamed;
   int csvSource = -1;
   for (std::size_t i = 0; i < o.reports.size(); ++i)
     if (IsTableReport(o.reports[i].kind)) csvSource = static_cast<int>(i);
   Batch.printing = true;
   for (std::size_t i = 0; i < o.reports.size(); ++i)
-    PrintReport(o.reports[i], weighted, o.csvNamed && static_cast<int>(i) == csvSource);
+    PrintReport(o.reports[i], weighted, tableWanted && static_cast<int>(i) == csvSource);
   Batch.printing = false;
-  if (o.csvNamed && !Batch.csvTaken) {
+  if (tableWanted && !Batch.csvTaken) {
     Run.ScoreMode = 1;
     Batch.csvText = CsvTable(Class.RawTable, Class.RawTable[kAvgColumn]);
   }

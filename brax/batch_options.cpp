@@ -94,9 +94,8 @@ bool WantsBatch(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "--version") return false;
-    if (arg == "--print" || arg == "--csv" || arg.rfind("--print=", 0) == 0 ||
-        arg.rfind("--csv=", 0) == 0)
-      batch = true;
+    for (const char* option : {"--print", "--csv", "--xlsx"})
+      if (arg == option || arg.rfind(std::string(option) + "=", 0) == 0) batch = true;
   }
   return batch;
 }
@@ -132,6 +131,8 @@ std::string ReadBatchOptions(const std::vector<std::string>& args, BatchOptions&
       o.rawScores = true;
     } else if (arg == "--names") {
       o.names = true;
+    } else if (arg == "--csv-bom") {
+      o.csvMark = true;
     } else if (arg == "--strict") {
       o.strict = true;
     } else if (TakeValue(args, i, "-o", value, matched, error) ||
@@ -150,6 +151,10 @@ std::string ReadBatchOptions(const std::vector<std::string>& args, BatchOptions&
       if (value.empty()) return "--csv needs the name of the CSV file, or - for standard output";
       o.csvNamed = true;
       o.csv = value;
+    } else if (TakeValue(args, i, "--xlsx", value, matched, error)) {
+      if (value.empty() || value == "-") return "--xlsx needs the name of the workbook file";
+      o.xlsxNamed = true;
+      o.xlsx = value;
     } else if (TakeValue(args, i, "--weights", value, matched, error)) {
       if (value == "auto")
         o.weights = kAutoWeights;
@@ -198,6 +203,9 @@ std::string ReadBatchOptions(const std::vector<std::string>& args, BatchOptions&
     return o.csv == "-" ? "the reports and the CSV cannot both go to standard output"
                         : "-o and --csv name the same file";
 
+  if (o.csvMark && !o.csvNamed) return "--csv-bom goes with --csv";
+  if (o.xlsxNamed && ((o.outputNamed && o.output == o.xlsx) || (o.csvNamed && o.csv == o.xlsx)))
+    return "--xlsx names the same file as " + std::string(o.csv == o.xlsx ? "--csv" : "-o");
   if (o.averages && (o.weights == kAutoWeights || o.weights == kPlainMultipliers))
     return "in averages mode the one weighting is --weights multipliers";
   if (!o.averages && o.weights == kNoWeights) {

@@ -38,6 +38,9 @@ struct BatchOptions {
   std::vector<BatchReport> reports;
   bool csvNamed = false;
   std::string csv;        // "-" for standard output
+  bool csvMark = false;   // the CSV starts with a UTF-8 byte-order mark
+  bool xlsxNamed = false;
+  std::string xlsx;       // the workbook that brimport makes of the CSV table
   bool averages = false;
   int weights = kNoWeights;
   std::vector<BatchWeight> weightList;
@@ -50,7 +53,7 @@ struct BatchOptions {
   bool strict = false;  // a warning about the class file ends the run before it prints
 };
 
-// True when the command line asks for the batch mode (--print or --csv before "--",
+// True when the command line asks for the batch mode (--print, --csv or --xlsx before "--",
 // and neither --help nor --version).
 bool WantsBatch(const std::vector<std::string>& args);
 

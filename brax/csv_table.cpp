@@ -1,7 +1,10 @@
 #include "brax/csv_table.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <string_view>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -30,21 +33,56 @@ std::string Trimmed(const std::string& text) {
   return console::TrimChars(text, console::CharSet());
 }
 
+// A name as the class file spells it.
+std::string NameCell(const std::string& shown, const std::string& spelled) {
+  return spelled.empty() ? Utf8(Trimmed(shown)) : spelled;
+}
+
 std::string Number(double value, int decimals) { return Trimmed(console::RealStr(value, 1, decimals)); }
 
 std::string TestLabel(int t) {
   return (Class.ProtectedTests.test(static_cast<std::size_t>(t)) ? "+" : "#") + std::to_string(t);
 }
 
-void Row(std::string& out, const std::vector<std::string>& fields) {
-  for (std::size_t i = 0; i < fields.size(); ++i) {
+std::string TestHeading(int t) {
+  const auto i = static_cast<std::size_t>(t);
+  return i < Class.TestTitles.size() && !Class.TestTitles[i].empty() ? Class.TestTitles[i]
+                                                                     : TestLabel(t);
+}
+
+// A cell of the table: a text, or a number, which a spreadsheet may take as it stands.
+struct Cell {
+  std::string Text;
+  bool IsNumber = false;
+};
+
+Cell Text(std::string text) { return Cell{std::move(text), false}; }
+Cell Num(std::string text) { return Cell{std::move(text), true}; }
+
+void Row(std::string& out, const std::vector<Cell>& cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i) out += ',';
-    out += CsvField(fields[i]);
+    out += CsvField(cells[i].IsNumber ? cells[i].Text : CsvText(cells[i].Text));
   }
   out += "\r\n";
 }
 
 }  // namespace
+
+std::string CsvText(const std::string& text) {
+  // A spreadsheet would take such a text for a formula.
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos)
+    return "'" + text;
+  return text;
+}
+
+std::string ExactNumber(double value) {
+  if (value == 0) return "0";  // no "-0"
+  char text[400];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  if (ec != std::errc()) return Number(value, 0);
+  return std::string(text, end);
+}
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -59,24 +97,29 @@ std::string CsvField(const std::string& text) {
 std::string CsvTable(const ScoreTable& scores, const ScoreColumn& averages) {
   const bool weighted = Run.ScoreMode == 2 || Run.ScoreMode == 3;
   const bool droppedColumn = weighted && Run.OmitCount > 0;
+  // The scores as read go out as the class file holds them; scores worked out keep
+  // the printed report's whole numbers.
+  const bool asRead = &scores == &Class.RawTable;
+  auto score = [&](double v) { return Num(asRead ? ExactNumber(v) : Number(v, 0)); };
   const int d = reports::AverageDecimals(averages);
   std::string out;
 
-  std::vector<std::string> header{"Last name", "First name", "Class", "Major"};
-  if (Class.HasGradeColumn) header.push_back("Grade");
-  if (Class.HasLWColumn) header.push_back("L/W");
+  std::vector<Cell> header{Text("Last name"), Text("First name"), Text("Class"), Text("Major")};
+  if (Class.HasGradeColumn) header.push_back(Text("Grade"));
+  if (Class.HasLWColumn) header.push_back(Text("L/W"));
   const std::size_t nameFields = header.size();
-  for (int t = 1; t <= Class.TestCount; ++t) header.push_back(TestLabel(t));
-  header.push_back(Run.AveragesMode ? "Average" : "Total");
-  if (droppedColumn) header.push_back("Dropped");
+  for (int t = 1; t <= Class.TestCount; ++t) header.push_back(Text(TestHeading(t)));
+  header.push_back(Text(Run.AveragesMode ? "Average" : "Total"));
+  if (droppedColumn) header.push_back(Text("Dropped"));
   Row(out, header);
 
   for (int s = 1; s <= Class.StudentCount; ++s) {
     const StudentRecord& st = Class.Students[s];
-    std::vector<std::string> row{Utf8(Trimmed(st.LastName)), Utf8(Trimmed(st.FirstName)),
-                                 Utf8(Trimmed(st.Class)), Utf8(Trimmed(st.Major))};
-    if (Class.HasGradeColumn) row.push_back(Utf8(Trimmed(st.Grade)));
-    if (Class.HasLWColumn) row.push_back(st.LWCode == 0 ? "" : Utf8(std::string(1, st.LWCode)));
+    std::vector<Cell> row{Text(NameCell(st.LastName, st.LastNameUtf8)),
+                          Text(NameCell(st.FirstName, st.FirstNameUtf8)),
+                          Text(Utf8(Trimmed(st.Class))), Text(Utf8(Trimmed(st.Major)))};
+    if (Class.HasGradeColumn) row.push_back(Text(Utf8(Trimmed(st.Grade))));
+    if (Class.HasLWColumn) row.push_back(Text(st.LWCode == 0 ? "" : Utf8(std::string(1, st.LWCode))));
     std::string dropped;
     for (int t = 1; t <= Class.TestCount; ++t) {
       double v = scores[t].Values[s];
@@ -85,15 +128,15 @@ std::string CsvTable(const ScoreTable& scores, const ScoreColumn& averages) {
       if (isDropped) {
         if (!dropped.empty()) dropped += ' ';
         dropped += TestLabel(t);
-        row.push_back("");
+        row.push_back(Text(""));
       } else if (v == MissingMark) {
-        row.push_back("");
+        row.push_back(Text(""));
       } else {
-        row.push_back(Number(v, 0));
+        row.push_back(score(v));
       }
     }
-    row.push_back(Number(averages.Values[s], d));
-    if (droppedColumn) row.push_back(dropped);
+    row.push_back(Num(Number(averages.Values[s], d)));
+    if (droppedColumn) row.push_back(Text(dropped));
     Row(out, row);
   }
 
@@ -101,23 +144,30 @@ std::string CsvTable(const ScoreTable& scores, const ScoreColumn& averages) {
   struct StatRow {
     const char* name;
     double ScoreColumn::*field;
-    int decimals;
+    int decimals;  // -1: as the scores are written
   };
-  // As the statistics display shows them: High and Low whole, the mean with 2
-  // decimals, the standard deviation with 3.
-  const StatRow stats[] = {{"High", &ScoreColumn::High, 0},
-                           {"Low", &ScoreColumn::Low, 0},
+  // As the statistics display shows them: the mean with 2 decimals, the standard
+  // deviation with 3; High and Low as the column's cells are written.
+  const StatRow stats[] = {{"High", &ScoreColumn::High, -1},
+                           {"Low", &ScoreColumn::Low, -1},
                            {"Mean", &ScoreColumn::Mean, 2},
                            {"Std Dev", &ScoreColumn::StdDev, 3}};
   for (const StatRow& stat : stats) {
-    std::vector<std::string> row(nameFields);
-    row[0] = stat.name;
+    std::vector<Cell> row(nameFields);
+    row[0] = Text(stat.name);
     for (int t = 1; t <= Class.TestCount; ++t) {
       const ScoreColumn& c = scores[t];
-      row.push_back(c.EarnedCount > 0 ? Number(c.*stat.field, stat.decimals) : "");
+      if (c.EarnedCount == 0)
+        row.push_back(Text(""));
+      else if (stat.decimals < 0)
+        row.push_back(score(c.*stat.field));
+      else
+        row.push_back(Num(Number(c.*stat.field, stat.decimals)));
     }
-    row.push_back(averages.EarnedCount > 0 ? Number(averages.*stat.field, stat.decimals) : "");
-    if (droppedColumn) row.push_back("");
+    // The totals' High and Low with the totals' own decimals, as their cells show them.
+    const int totalDecimals = stat.decimals < 0 ? d : stat.decimals;
+    row.push_back(averages.EarnedCount > 0 ? Num(Number(averages.*stat.field, totalDecimals)) : Text(""));
+    if (droppedColumn) row.push_back(Text(""));
     Row(out, row);
   }
   return out;
@@ -144,7 +194,7 @@ std::string WriteNewFile(const std::string& hostPath, const std::string& bytes) 
 void OfferCsvFile(const ScoreTable& scores, const ScoreColumn& averages) {
   const console::ConfigRecord& c = console::ConfigBlock;
   console::WriteCentred("CSV file", 12, c.EmphAttr, 60);
-  std::string csv = CsvTable(scores, averages);
+  std::string csv = kUtf8Mark + CsvTable(scores, averages);
   const std::string besideClass = platform::WithExtension(platform::HostPath(Class.ClassFileName), ".csv");
   const std::string name = platform::NameOf(besideClass);
   std::string written = WriteNewFile(besideClass, csv);

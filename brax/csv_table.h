@@ -8,14 +8,28 @@
 
 namespace grading {
 
-// The table as the printed report shows it for the ScoreMode in force, with the same
-// rounding: whole scores, the averages-or-totals column with the printed decimals. A
-// missing or dropped score is an empty cell; with omissions a last column "Dropped"
-// names each student's dropped tests. Lines end with CR LF.
+// The table as the printed report shows it for the ScoreMode in force. Scores as
+// read, and their High and Low, are written as the class file holds them (7.5 stays
+// 7.5); scores worked out (processed, SAT-type) are whole as printed; the
+// averages-or-totals column keeps the printed decimals, the Mean 2 and the Std Dev 3.
+// A test's heading is its name from the class file's remarks, else "#1" ("+2" for a
+// protected test); names are spelled as in the file. A missing or dropped score is an
+// empty cell; with omissions a last column "Dropped" names each student's dropped
+// tests. A text that a spreadsheet would take for a formula gets an apostrophe in
+// front (CsvText). Lines end with CR LF.
 std::string CsvTable(const ScoreTable& scores, const ScoreColumn& averages);
+
+// The UTF-8 byte-order mark that the interactive CSV file starts with, so that a
+// double-click opens "Müller" right in the common spreadsheets.
+inline constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";
 
 // One field, quoted when it holds a comma, a double quote or a line end.
 std::string CsvField(const std::string& text);
+// A text cell made safe from formula injection: one that begins with "=", "+", "-",
+// "@", a tab or a carriage return gets a leading apostrophe.
+std::string CsvText(const std::string& text);
+// A number in the fewest digits that read back as it (7.5, 100, 0.125).
+std::string ExactNumber(double value);
 
 // Writes `bytes` to a new file at the host path, never replacing one: when the name
 // is taken, "-1", "-2" ... go before the extension. The path written, or "" when no

@@ -2,6 +2,7 @@
 #include "brax/batch_mode.h"
 #include "brax/batch_options.h"
 #include "brax/main_menu.h"
+#include "platform/class_text.h"
 #include "platform/terminal/batch_platform.h"
 #include "platform/terminal/terminal_main.h"
 
@@ -10,7 +11,8 @@ namespace {
 const char* const usage =
     "Usage: brax [CLASSFILE] [-o REPORTFILE]\n"
     "       brax [CLASSFILE] ['\"REPORTFILE\"']     (the DOS form)\n"
-    "       brax CLASSFILE --print REPORT... [-o FILE|-] [--csv FILE|-] [CHOICES]\n"
+    "       brax CLASSFILE --print REPORT... [-o FILE|-] [--csv FILE|-] [--xlsx FILE]\n"
+    "            [CHOICES]\n"
     "\n"
     "BRAX, the grading program: loads a plain-text class file, shows each test's\n"
     "statistics, weights the tests, and shows or prints score tables, histograms,\n"
@@ -26,14 +28,19 @@ const char* const usage =
     "  -h, --help show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Batch mode (no terminal, no keys): --print or --csv prints the reports and ends.\n"
+    "Batch mode (no terminal, no keys): --print, --csv or --xlsx prints the reports\n"
+    "and ends.\n"
     "  --print REPORT  unweighted, processed, raw-processed, weighted-averages, sat,\n"
     "             histograms, graph:N (a test), graph:total, cover; may repeat, the\n"
     "             reports follow each other in that order\n"
     "  -o FILE    the printed reports go to FILE (- for standard output), else to the\n"
     "             printer; FILE appears only when every report was printed\n"
     "  --csv FILE the table as CSV (UTF-8) for a spreadsheet, - for standard output:\n"
-    "             the last table report named, else the unweighted one\n"
+    "             the last table report named, else the unweighted one; scores as the\n"
+    "             class file holds them (7.5 stays 7.5), names as it spells them\n"
+    "  --csv-bom  the CSV starts with a UTF-8 byte-order mark (as the C key's file)\n"
+    "  --xlsx FILE  the same table as a workbook, made by brimport (beside brax, else\n"
+    "             on PATH); without brimport the run ends with exit code 3\n"
     "  --averages averages instead of totals\n"
     "  --weights auto|multipliers|plain   the weighting (W, M, L of the weights menu;\n"
     "             in averages mode only multipliers, taken without asking)\n"
@@ -61,7 +68,8 @@ const char* const usage =
     "H histograms, G graph, S SAT-type, M cover sheet, D statistics, A/T averages or\n"
     "totals, L load, Z shell, Q quit); Esc goes back. At \"Printer or Screen?\" P\n"
     "prints, S shows the table (arrows, PgUp/PgDn, Home/End scroll it), C writes\n"
-    "it as CSV beside the class file (biology.csv; an old file is never replaced).\n"
+    "it as CSV beside the class file (biology.csv, with a UTF-8 byte-order mark; an\n"
+    "old file is never replaced).\n"
     "Ctrl-Enter keeps the weights typed in the grid: press Ctrl-J, which always\n"
     "works; Ctrl-Enter itself works where the terminal reports it (xterm, kitty,\n"
     "foot, WezTerm; in tmux with extended-keys on).\n";
@@ -70,6 +78,7 @@ const char* const usage =
 
 int main(int argc, char** argv) {
   grading::ReadLimitsSetting("brax");  // before the terminal is taken over
+  platform::SayUnknownEncoding("brax");
   // The batch mode needs no terminal: it never reaches the terminal's start.
   if (grading::WantsBatch(std::vector<std::string>(argv + 1, argv + argc)))
     platform::RunWithoutTerminal(argc, argv, {"brax", grading::kBatchNoClass}, grading::RunBatch);

@@ -55,10 +55,8 @@ int Lint(const std::vector<std::string>& hostArgs, std::FILE* out, std::FILE* er
     std::fputs("brcheck: --lint needs the names of the class files (see brcheck --help)\n", err);
     return 2;
   }
-  bool known = true;
-  platform::Encoding encoding = platform::EncodingSetting(&known);
-  if (!known)
-    std::fputs("brcheck: BRAX_ENCODING is none of cp437, utf-8 and auto: auto is used\n", err);
+  platform::Encoding encoding = platform::EncodingSetting();
+  platform::SayUnknownEncoding("brcheck", err);
   int code = 0;
   for (const std::string& file : files) {
     std::string raw;

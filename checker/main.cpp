@@ -4,6 +4,7 @@
 #include "checker/checker.h"
 #include "checker/lint.h"
 #include "grading/class_limits.h"
+#include "platform/class_text.h"
 #include "platform/terminal/batch_platform.h"
 #include "platform/terminal/terminal_main.h"
 
@@ -36,15 +37,18 @@ const char* const usage =
     "              no number (it reads as 0) or at or beyond 10^9; a class of more\n"
     "              than two characters; a heading row (use brimport); no major\n"
     "              column; no tests; no student; characters that code page 437 lacks\n"
-    "              (read as \"?\"); text cut at 80 characters; the limits at which\n"
-    "              BRAX stops (9999 students, 99 scores, 60 comment lines; 50 and 27\n"
-    "              with BRAX_LIMITS=1990); a file that is no class file (.xls, other\n"
-    "              zips, UTF-16, binary). Workbooks and LMS exports are read through\n"
-    "              brimport.\n"
-    "              Notes (a file read through brimport or as UTF-8, names cut to 13\n"
-    "              characters, a class past the 1990 limits) do not count. Exit code 0: no warning; 1: warnings;\n"
-    "              2: a usage error or a file that cannot be read (more than 16 MB,\n"
-    "              missing, ...; 2 wins over 1). No file is ever changed.\n"
+    "              and has no near letter for (read as \"?\"); a UTF-8 file with a\n"
+    "              byte that is not UTF-8; text cut at 80 characters; the limits\n"
+    "              at which BRAX stops (9999 students, 99 scores, 60 comment lines;\n"
+    "              50 and 27 with BRAX_LIMITS=1990); a file that is no class file\n"
+    "              (.xls, other zips, UTF-16, binary). Workbooks and LMS exports are\n"
+    "              read through brimport.\n"
+    "              Notes (a file read through brimport, as UTF-8 or as Windows-1252,\n"
+    "              names cut to 13 characters, names shown otherwise than the file\n"
+    "              spells them, a class past the 1990 limits) do not count. Exit code\n"
+    "              0: no warning; 1: warnings; 2: a usage error or a file that cannot\n"
+    "              be read (more than 16 MB, missing, ...; 2 wins over 1). No file is\n"
+    "              ever changed.\n"
     "  --          ends the options: the argument after it names the class file\n"
     "  -h, --help  show this text and exit\n"
     "  --version   show the version and exit\n";
@@ -62,5 +66,6 @@ int main(int argc, char** argv) {
   }
   // A file the reader cannot take at all ends lint as a file that cannot be read.
   if (lint && !help) platform::RunWithoutTerminal(argc, argv, {"brcheck", 2}, checker::RunLint);
+  platform::SayUnknownEncoding("brcheck");
   return platform::RunOnTerminal(argc, argv, {"brcheck", "3.16", usage}, checker::RunCheck);
 }

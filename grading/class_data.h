@@ -22,6 +22,10 @@ struct StudentRecord {
   std::string Major;      // exactly 4
   std::string Grade;      // exactly 2, empty without a grade column
   char LWCode = 0;        // 0 without an L/W column
+  // The names in UTF-8 as the file spells them, where that differs from the stored
+  // name ("Dvořák" beside "Dvorák"); empty where it does not. For the exports.
+  std::string LastNameUtf8;
+  std::string FirstNameUtf8;
 };
 
 struct ClassData {
@@ -39,11 +43,17 @@ struct ClassData {
   int TestCount = 0;
   int CommentCount = 0;
   std::array<std::string, kMaxComments + 1> Comments{};  // 1..CommentCount, at most 80 each
+  // Comment k in UTF-8 as the file spells it, where that differs; empty where not.
+  std::array<std::string, kMaxComments + 1> CommentsUtf8{};
 
   // Each sized to the class (SizeTable): TestCount test columns and kAvgColumn.
   ScoreTable RawTable;        // the scores as read; kAvgColumn unweighted totals or averages
   ScoreTable ProcessedTable;  // weighted or multiplied scores
   ScoreTable ConvertedTable;  // the SAT-type conversion
+
+  // Test t's name (UTF-8) from a remark "@brimport test t: NAME (P points)" before
+  // the students; empty where the file names none. Index 1..TestCount.
+  std::vector<std::string> TestTitles;
 
   std::string ClassTitle;     // at most 80, empty without a title line
   std::string ClassFileName;  // the name under which the file was found, at most 80

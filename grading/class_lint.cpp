@@ -7,6 +7,7 @@
 #include <map>
 
 #include "console/text.h"
+#include "grading/class_spelling.h"
 #include "grading/class_text_scan.h"
 #include "platform/cp437.h"
 
@@ -235,6 +236,7 @@ struct ClassLint::State {
   void MarkChain(std::size_t k, Shifted& shifted) const;
   void FindTextFaults();
   void FindLostCharacters(const platform::ClassText& text);
+  void FindRespelledNames(const ClassData& cls);
   void FindClassFaults(const ClassData& cls, bool headingRow);
   void NotePastThe1990Limits(const ClassData& cls);
 };
@@ -506,6 +508,22 @@ void ClassLint::State::FindLostCharacters(const platform::ClassText& text) {
   }
 }
 
+// The names that the screens and the printer show otherwise than the file spells them
+// (the exports keep the file's spelling).
+void ClassLint::State::FindRespelledNames(const ClassData& cls) {
+  // Only the students within the limit are stored.
+  const std::size_t stored = std::min<std::size_t>(
+      {static_cast<std::size_t>(cls.StudentCount), cls.Students.size() - 1, students.size()});
+  for (std::size_t s = 1; s <= stored; ++s) {
+    const StudentRecord& st = cls.Students[s];
+    for (const auto& [shown, spelled] : {std::pair{&st.LastName, &st.LastNameUtf8},
+                                         std::pair{&st.FirstName, &st.FirstNameUtf8}})
+      if (!spelled->empty())
+        Note(students[s - 1].StartLine, "the name \"" + *spelled + "\" shows as " + Quoted(*shown) +
+                                            " (exports keep \"" + *spelled + "\")");
+  }
+}
+
 // What is wrong with the class as a whole: no student, NUL bytes, no major column, no
 // tests.
 void ClassLint::State::FindClassFaults(const ClassData& cls, bool headingRow) {
@@ -557,6 +575,12 @@ std::vector<Finding> ClassLint::Finish(const ClassData& cls, const platform::Cla
   s.CloseLine();
   if (text.ReadAsUtf8)
     s.Note(1, std::string("read as UTF-8") + (text.ByteOrderMark ? " (after a byte-order mark)" : ""));
+  if (text.ReadAsCp1252)
+    s.Note(1, "read as Windows-1252 (not UTF-8, and every byte beyond ASCII is a letter there)");
+  if (text.NotUtf8Line > 0)
+    s.Warn(text.NotUtf8Line, "not UTF-8 at line " + std::to_string(text.NotUtf8Line) + ", column " +
+                                 std::to_string(text.NotUtf8Column) +
+                                 ": the whole file was read as code page 437");
   if (text.LoneReturns) s.Note(1, "lines end with carriage returns alone; each run of them ends a line");
   if (s.rb.TitleCut) s.Warn(1, "a title of more than 80 characters is cut to 80");
   if (s.rb.TooManyScoresAt != ReadBuffer::kNowhere)
@@ -587,6 +611,7 @@ std::vector<Finding> ClassLint::Finish(const ClassData& cls, const platform::Cla
   }
   s.findings.clear();
   s.FindLostCharacters(text);
+  s.FindRespelledNames(cls);
   s.FindClassFaults(cls, headingRow);
   for (Finding& f : s.findings) findings.push_back(std::move(f));
   std::stable_sort(findings.begin(), findings.end(),
@@ -602,6 +627,7 @@ std::vector<Finding> LintClassText(const platform::ClassText& text) {
   ReadBuffer rb;
   OpenReadBufferMemory(rb, reinterpret_cast<const uint8_t*>(text.Bytes.data()), text.Bytes.size(),
                        "LINT", LintRules());
+  UseRespelling(rb, text);
   ClassLint lint(rb);
   CountingPass(rb, *cls);
   ReadingPass(rb, *cls, &lint);

@@ -12,15 +12,14 @@
 
 #include "console/frame.h"
 #include "console/text.h"
+#include "grading/char_roles.h"
+#include "grading/class_spelling.h"
 #include "platform/platform.h"
 
 namespace grading {
 
 namespace {
 
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kReturn = 13;
 
 std::string Trim(const std::string& text) { return console::TrimChars(text, console::TrimSet()); }
 
@@ -88,25 +87,10 @@ void ResetState(ReadBuffer& rb) {
   rb.FirstStudentBytes = 0;
   rb.TooManyScoresAt = rb.TooManyCommentsAt = rb.TooManyStudentsAt = rb.MarkScoreAt =
       ReadBuffer::kNowhere;
+  rb.RespelledBegin = rb.RespelledEnd = nullptr;
 }
 
 uint8_t Current(const ReadBuffer& rb) { return rb.Block[rb.Pos]; }
-
-// What a character is to the field reader. kPlain: a field takes it as it stands (no
-// separator, quote, remark or line end); kSkipped is a blank, which a field takes but
-// which is skipped before one, as separators and line ends are.
-enum CharRole : uint8_t { kPlain, kSkipped, kSeparator, kQuote, kRemark, kLineFeedRole, kReturnRole };
-
-constexpr std::array<uint8_t, 256> kRoles = [] {
-  std::array<uint8_t, 256> r{};
-  r[' '] = kSkipped;
-  for (uint8_t c : {uint8_t(','), uint8_t('/'), uint8_t(';'), uint8_t('\\'), kTab}) r[c] = kSeparator;
-  r['"'] = kQuote;
-  r['@'] = kRemark;
-  r[kLineFeed] = kLineFeedRole;
-  r[kReturn] = kReturnRole;
-  return r;
-}();
 
 inline bool IsPlain(uint8_t c) { return kRoles[c] <= kSkipped; }
 
@@ -222,7 +206,10 @@ void OpenReadBufferText(ReadBuffer& rb, platform::ClassText text, const std::str
   rb.Text = std::move(text);
   OpenReadBufferMemory(rb, reinterpret_cast<const uint8_t*>(rb.Text.Bytes.data()),
                        rb.Text.Bytes.size(), name, rules);
+  UseRespelling(rb, rb.Text);
 }
+
+
 
 void OpenReadBufferMemory(ReadBuffer& rb, const uint8_t* data, std::size_t size,
                           const std::string& name, const ReaderRules& rules) {
@@ -352,15 +339,18 @@ void ReadField(ReadBuffer& rb, FieldText& field) {
   }
   rb.TokenStart = DataOffset(rb);
   bool done = false;
+  bool nextLine = false;  // a remark before the field: it begins on the next line
   while (!done && !AtEndOfData(rb)) {
     uint8_t c = Current(rb);
     switch (kRoles[c]) {
       case kRemark:
         SkipToLineFeed(rb);
-        if (field.Size != 0)
+        if (field.Size != 0) {
           done = true;
-        else
+        } else {
           rb.LineEnd = true;
+          nextLine = true;
+        }
         break;
       case kQuote:
         if (quoted) done = true;
@@ -399,6 +389,10 @@ void ReadField(ReadBuffer& rb, FieldText& field) {
       }
     }
     if (!AtEndOfData(rb)) Advance(rb);
+    if (nextLine) {
+      rb.TokenStart = DataOffset(rb);
+      nextLine = false;
+    }
   }
   rb.MoreData = !AtEndOfData(rb);
 }
@@ -853,7 +847,11 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
   cls.Students.reserve(expected);
   SizeTable(cls.RawTable, cls.TestCount, 0);
   for (int t = 1; t <= cls.TestCount; ++t) cls.RawTable[t].Values.reserve(expected);
+  cls.TestTitles.clear();
   if (rb.HasTitleLine) ReadLine(rb);
+  const uint64_t remarksFrom = DataOffset(rb);
+  // Whether any character of the file shows otherwise than it is spelled.
+  const bool respelled = rb.RespelledBegin != rb.RespelledEnd;
 
   // Each field is read into one place and trimmed where it stands; the checker's
   // events get it as a string.
@@ -892,8 +890,12 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
       events->StudentBegins(count);
       events->Field(FieldKind::LastName, std::string(last));
     }
+    if (count == 1 && rb.Memory) CollectTestTitles(rb, cls, remarksFrom, DataOffset(rb));
     rec.LastName.assign(last.substr(0, 13));
-    rec.FirstName.assign(field(FieldKind::FirstName).substr(0, 13));
+    if (respelled) rec.LastNameUtf8 = FileSpelling(rb, raw.View(), last, 13);
+    std::string_view first = field(FieldKind::FirstName);
+    rec.FirstName.assign(first.substr(0, 13));
+    if (respelled) rec.FirstNameUtf8 = FileSpelling(rb, raw.View(), first, 13);
     rec.Class = console::PadRight(field(FieldKind::Class), 2);
     rec.Major = console::PadRight(field(FieldKind::Major), 4);
     if (cls.HasGradeColumn) rec.Grade = console::PadRight(field(FieldKind::Grade), 2);
@@ -951,6 +953,8 @@ void CommentsPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
         stored.clear();
       else
         stored.assign(line, start);
+      cls.CommentsUtf8[static_cast<std::size_t>(cls.CommentCount)] =
+          stored.empty() ? std::string() : LineSpelling(rb, lineStart + start, stored.size());
       if (events) events->CommentLine(cls.CommentCount, stored);
     }
     if (mark) break;

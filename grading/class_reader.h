@@ -111,6 +111,11 @@ struct ReadBuffer {
   platform::ClassText Text;
   // The bytes the blocks are read from: Text, or bytes the caller holds.
   const uint8_t* Memory = nullptr;
+  // The characters of Memory that show otherwise than the file spells them (from
+  // Text, or from a text the caller holds: class_spelling.h); none for bytes taken as
+  // they are.
+  const platform::ClassText::Respelled* RespelledBegin = nullptr;
+  const platform::ClassText::Respelled* RespelledEnd = nullptr;
   std::size_t MemorySize = 0;
   std::size_t MemoryPos = 0;
 

@@ -9,7 +9,6 @@
 
 #include "import/brimport_app.h"
 #include "import/cells.h"
-#include "import/child_process.h"
 #include "import/class_remarks.h"
 #include "import/class_writer.h"
 #include "import/columns.h"
@@ -20,6 +19,7 @@
 #include "import/reporter.h"
 #include "import/sheet_table.h"
 #include "import/text_util.h"
+#include "platform/child_program.h"
 
 namespace brimport {
 
@@ -52,12 +52,12 @@ bool ParseBraxCsv(const std::string& csv, BraxTable& out, std::string& error) {
 // brax's batch mode on the class: the named table report as CSV on its standard
 // output (the printed report itself goes to a private folder and is thrown away).
 bool RunBrax(const Options& o, BraxTable& table, std::string& error) {
-  std::string brax = FindSuiteProgram("brax");
+  std::string brax = platform::FindHostProgram("brax");
   if (brax.empty()) {
     error = "can't find brax (beside brimport or along PATH)";
     return false;
   }
-  std::vector<std::string> args = {o.ClassFile, "--csv", "-"};
+  std::vector<std::string> args = {brax, o.ClassFile, "--csv", "-"};
   std::string folder;
   if (!o.Report.empty() && o.Report != "unweighted") {
     const char* tmp = std::getenv("TMPDIR");
@@ -69,7 +69,11 @@ bool RunBrax(const Options& o, BraxTable& table, std::string& error) {
     args.insert(args.end(), {"--print", o.Report, "-o", folder + "/report.txt"});
   }
   args.insert(args.end(), o.BraxOptions.begin(), o.BraxOptions.end());
-  ChildResult r = RunChild(brax, args);
+  // Its standard error is brimport's: brax's complaints reach the user as it says them.
+  platform::ChildOptions options;
+  options.KeepOutput = true;
+  options.ShareErrors = true;
+  platform::ChildResult r = platform::RunHostProgram(args, "", options);
   if (!folder.empty()) std::filesystem::remove_all(folder);
   if (!r.Started) {
     error = "can't start " + brax;
@@ -79,7 +83,7 @@ bool RunBrax(const Options& o, BraxTable& table, std::string& error) {
     error = "brax ended with exit code " + std::to_string(r.ExitCode);
     return false;
   }
-  return ParseBraxCsv(r.Out, table, error);
+  return ParseBraxCsv(r.Output, table, error);
 }
 
 // Names compared leniently: case, accents and punctuation aside, brax's "?" (a

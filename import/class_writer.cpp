@@ -4,12 +4,22 @@
 
 #include "import/cells.h"
 #include "import/text_util.h"
+#include "platform/cp437.h"
 
 namespace brimport {
 
 namespace {
 
+// A character as the readers take it: a letter that code page 437 lacks is read as
+// its nearest letter there (’ as ', Ẍ as X).
+char32_t AsRead(char32_t c) {
+  if (platform::UnicodeToCp437(c) >= 0) return c;
+  int near = platform::NearCp437(c);
+  return near >= 0 ? platform::Cp437ToUnicode(static_cast<uint8_t>(near)) : c;
+}
+
 bool TrimmedByReader(char32_t c) {
+  c = AsRead(c);
   return c == ' ' || c == '"' || c == '\'' || c == '*' || c == '/' || c == '\\' || c == '`';
 }
 
@@ -121,7 +131,7 @@ std::string CleanField(const std::string& text, FieldKind kind, std::string& cha
 
 bool LooksLikeScore(const std::string& field) {
   if (field.empty()) return false;
-  char c = field[0];
+  char32_t c = AsRead(CodePoints(field).front());
   return c == '!' || c == '+' || (c >= '0' && c <= '9') || c == 'X' || c == 'x';
 }
 

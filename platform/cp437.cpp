@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
+
+#include "platform/near_letters_table.h"
 
 namespace platform {
 
@@ -111,6 +114,14 @@ int UnicodeToCp437(char32_t ch) {
                              std::pair<char32_t, uint8_t>{ch, 0});
   if (it != table.entries.end() && it->first == ch) return it->second;
   return -1;
+}
+
+int NearCp437(char32_t ch) {
+  if (ch > 0xFFFF) return -1;
+  const auto* end = std::end(kNearLetters);
+  const auto* it = std::lower_bound(std::begin(kNearLetters), end, ch,
+                                    [](const NearLetter& e, char32_t c) { return e.Char < c; });
+  return it != end && it->Char == ch ? it->Code : -1;
 }
 
 }  // namespace platform

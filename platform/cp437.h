@@ -27,6 +27,11 @@ extern const std::array<Cp437Utf8, 256> kCp437Utf8;
 // are not mapped back.
 int UnicodeToCp437(char32_t ch);
 
+// The code page 437 letter that shows a letter the code page lacks (ř as r, ễ as ê,
+// Ł as L, ’ as an apostrophe), or -1 when it has none. Never a character that the
+// class file reader treats specially (a separator, a quote, "@", "*", "!", "+").
+int NearCp437(char32_t ch);
+
 // Appends the UTF-8 form of a Unicode character.
 void AppendUtf8(char32_t ch, std::string& out);
 

@@ -1,4 +1,5 @@
 #include "grading/class_limits.h"
+#include "platform/class_text.h"
 #include "platform/terminal/terminal_main.h"
 #include "roster/roster.h"
 
@@ -45,5 +46,6 @@ const char* const usage =
 
 int main(int argc, char** argv) {
   grading::ReadLimitsSetting("brroster");  // before the terminal is taken over
+  platform::SayUnknownEncoding("brroster");
   return platform::RunOnTerminal(argc, argv, {"brroster", "3.16", usage, true}, roster::RunRoster);
 }

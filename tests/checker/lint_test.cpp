@@ -115,10 +115,13 @@ TEST_F(LintTest, EachKindOfFindingWithItsLine) {
        "\"Test 2\"): a heading row? It is read as a student, and the class has no tests; use "
        "brimport, which reads a spreadsheet's table with its heading row\n",
        1},
+      // Ł shows as its nearest letter, L; the smiley has none.
       {"characters that code page 437 lacks",
        "Ames, \xC5\x81ukasz \xE2\x98\xBA, 92, BIOL, 80\nBaker, Bob, 93, CHEM, 70\n",
        "F:1: note: read as UTF-8\n"
-       "F:1: warning: \"\xC5\x81\", \"\xE2\x98\xBA\" have no code page 437 form: read as \"?\"\n",
+       "F:1: warning: \"\xE2\x98\xBA\" has no code page 437 form: read as \"?\"\n"
+       "F:1: note: the name \"\xC5\x81ukasz \xE2\x98\xBA\" shows as \"Lukasz ?\" (exports keep "
+       "\"\xC5\x81ukasz \xE2\x98\xBA\")\n",
        1},
       {"text cut at 80 characters",
        "* " + longText + "\nAmes, " + longText + ", 92, BIOL, 80\n***\n" + longText + "\n",
@@ -289,11 +292,23 @@ TEST_F(LintTest, TheEncodingSettingDecides) {
   EXPECT_EQ(Run("--lint u").out, "u:1: note: read as UTF-8\n");
   EXPECT_EQ(Run("--lint u", "BRAX_ENCODING=cp437").out, "");
   LintResult r = Run("--lint u", "BRAX_ENCODING=latin1");
-  EXPECT_EQ(r.err, "brcheck: BRAX_ENCODING is none of cp437, utf-8 and auto: auto is used\n");
+  EXPECT_EQ(r.err, "brcheck: BRAX_ENCODING is none of cp437, utf-8, cp1252 and auto: auto is used\n");
   EXPECT_EQ(r.code, 0);
   // A pipe as the class file.
   r = Run("--lint /dev/stdin", "", "u");
   EXPECT_EQ(r.out, "/dev/stdin:1: note: read as UTF-8\n");
+
+  // A spreadsheet's Windows-1252 file: a note; read right, it has nothing else to say.
+  Write("w", "* Bio\nM\xFCller; Jos\xE9; 92; BIOL; 80\n");
+  EXPECT_EQ(Run("--lint w").out,
+            "w:1: note: read as Windows-1252 (not UTF-8, and every byte beyond ASCII is a letter there)\n");
+  EXPECT_EQ(Run("--lint w", "BRAX_ENCODING=cp1252").code, 0);
+  // A UTF-8 file with one Latin-1 byte in a comment is read as code page 437 whole:
+  // the warning names that byte.
+  Write("m", "Dvo\xC5\x99\xC3\xA1k, Ann, 92, BIOL, 80\n***\nabsent, caf\xE9\n");
+  r = Run("--lint m");
+  EXPECT_EQ(r.out, "m:3: warning: not UTF-8 at line 3, column 12: the whole file was read as code page 437\n");
+  EXPECT_EQ(r.code, 1);
 }
 
 }  // namespace

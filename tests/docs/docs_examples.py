@@ -53,7 +53,7 @@ CHECKS = [
 ]
 
 PROGRAMS_IN_A_TERMINAL = {"brax", "brroster", "brcheck", "brinst", "run-example"}
-BATCH_OPTIONS = {"--print", "--csv", "--lint", "--help", "-h", "--version"}
+BATCH_OPTIONS = {"--print", "--csv", "--xlsx", "--strict", "--lint", "--help", "-h", "--version"}
 DEADLINE = 30  # seconds for a screen to show up, generous on a loaded machine
 
 # The keys of the README's tour, and the screens that answer them.

@@ -3,8 +3,8 @@
 // "--print=value"); both read alike: the same refusal, or the same options. A refusal
 // is one line; options that are taken hold only what the menus would take (weights
 // within the grid's limit, tests that exist within the limits, up to 9 omissions),
-// and a command line that names a report or a CSV file is one that asks for the batch
-// mode.
+// and a command line that names a report, a CSV file or a workbook is one that asks
+// for the batch mode.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,14 +12,15 @@
 #include "brax/batch_options.h"
 #include "grading/class_limits.h"
 #include "fuzz_support.h"
+#include "grading/class_limits.h"
 
 using grading::BatchOptions;
 
 namespace {
 
 // The options that take a value; all but -o are also written NAME=VALUE.
-const char* const kValueOptions[] = {"--print", "--csv", "--weights", "--weight", "--missing",
-                                     "--omit", "--output", "-o"};
+const char* const kValueOptions[] = {"--print", "--csv", "--xlsx", "--weights", "--weight",
+                                     "--missing", "--omit", "--output", "-o"};
 
 bool TakesValue(const std::string& arg) {
   for (const char* name : kValueOptions)
@@ -29,7 +30,8 @@ bool TakesValue(const std::string& arg) {
 
 std::string Describe(const BatchOptions& o) {
   std::string d = o.classFile + '|' + std::to_string(o.outputNamed) + o.output + '|' +
-                  std::to_string(o.csvNamed) + o.csv + '|' + std::to_string(o.averages) +
+                  std::to_string(o.csvNamed) + o.csv + std::to_string(o.csvMark) + '|' +
+                  std::to_string(o.xlsxNamed) + o.xlsx + '|' + std::to_string(o.averages) +
                   std::to_string(o.weights) + std::to_string(o.missingGiven) +
                   std::to_string(o.missing) + std::to_string(o.omitGiven) + std::to_string(o.omit) +
                   std::to_string(o.rawScores) + std::to_string(o.names) + '|';
@@ -86,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const auto& r : a.reports)
     fuzz::Check(r.kind != grading::BatchReportKind::kGraph ||
                 (r.graphChoice >= 1 && r.graphChoice <= grading::kAvgColumn));
-  if ((!a.reports.empty() || a.csvNamed) && !valueEndsScan) fuzz::Check(grading::WantsBatch(spaced));
+  if ((!a.reports.empty() || a.csvNamed || a.xlsxNamed) && !valueEndsScan)
+    fuzz::Check(grading::WantsBatch(spaced));
   (void)grading::MakesWeighting(a);
   return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "console/frame.h"
 #include "grading/class_reader.h"
+#include "grading/class_spelling.h"
 #include "platform/class_text.h"
 #include "platform/fake_platform.h"
 
@@ -40,14 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   bool checker = control & 1;
   std::string raw(reinterpret_cast<const char*>(data), size);
   platform::ClassText text;
-  int decoding = (control >> 4) % 4;  // 0: raw, else auto, cp437, utf-8
+  int decoding = (control >> 4) % 5;  // 0: raw, else auto, cp437, utf-8, cp1252
   if (decoding > 0) {
     static const platform::Encoding kModes[] = {platform::Encoding::kAuto, platform::Encoding::kCp437,
-                                                platform::Encoding::kUtf8};
+                                                platform::Encoding::kUtf8, platform::Encoding::kCp1252};
     text = platform::DecodeClassText(raw, kModes[decoding - 1]);
     Check(text.Bytes.size() <= raw.size());
     Check(text.LostCount >= text.LostChars.size());
-    if (!text.ReadAsUtf8 && !text.ByteOrderMark && !text.LoneReturns) Check(text.Bytes == raw);
+    for (std::size_t i = 1; i < text.RespelledChars.size(); ++i)
+      Check(text.RespelledChars[i - 1].Offset < text.RespelledChars[i].Offset);
+    if (!text.ReadAsUtf8 && !text.ReadAsCp1252 && !text.ByteOrderMark && !text.LoneReturns)
+      Check(text.Bytes == raw);
     if (decoding == 2) Check(!text.ReadAsUtf8 && !text.ByteOrderMark);
     std::size_t end = text.Bytes.find('\x1a');
     for (std::size_t i = 0; i < text.Bytes.size() && i < end; ++i) {
@@ -69,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   try {
     grading::ReadBuffer rb;
     grading::OpenReadBufferMemory(rb, data, size, "FUZZ", rules);
+    if (decoding > 0) grading::UseRespelling(rb, text);  // the names' spellings too
     grading::CountingPass(rb, *cls);
     Check(cls->TestCount >= 0 && cls->TestCount <= grading::MaxTests());
     Check(cls->ClassTitle.size() <= 80);
@@ -78,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       const auto& r = cls->Students[static_cast<std::size_t>(s)];
       Check(r.LastName.size() <= 13 && r.FirstName.size() <= 13 && r.Class.size() == 2 &&
             r.Major.size() == 4);
+      Check(r.LastNameUtf8.size() <= 13 * 4 && r.FirstNameUtf8.size() <= 13 * 4);
     }
     if (rb.CommentsFollow) {
       grading::CommentsPass(rb, *cls, &events);

@@ -157,10 +157,18 @@ class BatchProcessTest(unittest.TestCase):
         rows = self.read_csv(self.read("chem.csv"))
         self.assertEqual(rows[0][-1], "Total")
         ames = rows[1]
-        # Half points: the total keeps the printed table's decimals.
+        # Half points: the scores as the class file holds them, the total with the
+        # printed table's decimals; so every student's cells add up to the total.
         self.assertEqual(ames[:2], ["Ames", "Ann"])
         self.assertEqual(ames[-1], "40.0")
-        self.assertEqual(ames[4], "8")  # 7.5 rounds away from zero, as printed
+        self.assertEqual(ames[4], "7.5")
+        students = rows[1:rows.index([])]
+        for row in students:
+            self.assertEqual(sum(float(c) for c in row[4:-1] if c), float(row[-1]), row)
+        # High and Low are scores too: exact.
+        stats = {r[0]: r for r in rows[rows.index([]) + 1:]}
+        self.assertEqual(stats["Low"][4:6], ["5.5", "6"])
+        self.assertEqual(stats["Mean"][4], "7.75")
 
 
 def main():

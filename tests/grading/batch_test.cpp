@@ -179,6 +179,9 @@ TEST_F(BatchTest, RefusesWhatTheMenusRefuse) {
       {"--print"},
       {"-o", "biology.txt", "--print", "unweighted"},
       {"--csv", "out.txt", "--print", "unweighted"},
+      {"--xlsx", "out.csv", "--print", "unweighted"},
+      {"--xlsx", "-", "--print", "unweighted"},
+      {"--xlsx", "biology.txt", "--print", "unweighted"},
   };
   for (const auto& options : refused) {
     std::string line;

@@ -20,6 +20,21 @@ TEST(CsvFieldTest, QuotesOnlyWhatNeedsIt) {
   for (const auto& [text, field] : cases) EXPECT_EQ(grading::CsvField(text), field) << text;
 }
 
+// Texts a spreadsheet would take for formulas get an apostrophe; numbers are written
+// in the fewest digits that read back, never in an exponent.
+TEST(CsvFieldTest, FormulaTextsAndExactNumbers) {
+  const std::pair<const char*, const char*> texts[] = {
+      {"=1+1", "'=1+1"}, {"+2", "'+2"}, {"-1+1", "'-1+1"}, {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tx", "'\tx"},  {"\rx", "'\rx"}, {"Ames", "Ames"},   {"a=b", "a=b"}, {"", ""},
+  };
+  for (const auto& [text, cell] : texts) EXPECT_EQ(grading::CsvText(text), cell) << text;
+  const std::pair<double, const char*> numbers[] = {
+      {7.5, "7.5"}, {0.125, "0.125"}, {0.1, "0.1"}, {100, "100"}, {-5, "-5"}, {-0.0, "0"},
+      {1e-7, "0.0000001"}, {1e20, "100000000000000000000"}, {85.25, "85.25"},
+  };
+  for (const auto& [value, text] : numbers) EXPECT_EQ(grading::ExactNumber(value), text) << value;
+}
+
 class CsvKeyTest : public BraxTest {
  protected:
   bool RunAgain(const std::vector<std::string>& args, const std::string& keys) {
@@ -45,7 +60,8 @@ TEST_F(CsvKeyTest, WritesANumberedFileBesideTheClassAndSaysWhere) {
   EXPECT_TRUE(ScreenHas("Table written to"));
   EXPECT_TRUE(ScreenHas("bio-1.csv"));
   std::string csv = ReadFile("classes/bio-1.csv");
-  EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "Last name,First name,Class,Major,#1,#2,#3,Total");
+  // The file a double-click opens starts with the UTF-8 mark.
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "\xEF\xBB\xBFLast name,First name,Class,Major,#1,#2,#3,Total");
   EXPECT_NE(csv.find("\r\nStudent1,First1,92,BIOL,"), std::string::npos);
   // A key goes back to the main menu; the next C takes the next number.
   ASSERT_TRUE(RunAgain({"classes/bio.txt"}, "UC "));

@@ -44,6 +44,10 @@ def main():
             time.sleep(0.05)
         raise AssertionError("%r never showed; the screen:\n%s" % (text, screen()))
 
+    def expect_rows(rows, text, where):
+        for row in rows:
+            assert re.search(row, text), "%r is not %s:\n%s" % (row, where, text)
+
     def unweighted_table(choice):
         tmux("send-keys", "-t", session, "u")
         wait_for("Printer or Screen?")
@@ -63,14 +67,12 @@ def main():
         assert "Biology 101" in screen()
         unweighted_table("s")
         view = wait_for("Tot |")
-        # "ř" has no code page 437 letter: its nearest is "r" (or "?" before that).
-        rows = [
-            r"Dvo[r?]ák, Antonín +-- P3  \| 89\| X \| 17\| *10[56](\.5)?\|",
+        # "ř" has no code page 437 letter: its nearest is "r".
+        expect_rows([
+            r"Dvorák, Antonín +-- P3  \| 89\| X \| 17\| *10[56](\.5)?\|",
             r"Xu, Li +-- P3  \| -5\| 10\| 18\| *23(\.0)?\|",
             r"Müller, Jörg +-- P4  \| X \|  9\| 20\| *29(\.0)?\|",
-        ]
-        for row in rows:
-            assert re.search(row, view), "%r is not in the viewer:\n%s" % (row, view)
+        ], view, "in the viewer")
         assert re.search(r"CLS MAJ \| #1\| #2\| #3\| Tot \|", view), view
         tmux("send-keys", "-t", session, "Escape")
         wait_for("Main Menu")
@@ -81,13 +83,11 @@ def main():
         while time.time() < end and (not os.path.exists(printed) or b"Tot |" not in open(printed, "rb").read()):
             time.sleep(0.05)
         page = open(printed, "rb").read().decode("cp437")
-        page_rows = [
-            r"Dvo[r?]ák, Antonín +--\| P3 +\| +89\| +X +\| +17\|",
+        expect_rows([
+            r"Dvorák, Antonín +--\| P3 +\| +89\| +X +\| +17\|",
             r"Xu, Li +--\| P3 +\| +-5\| +10\| +18\|",
             r"Müller, Jörg +--\| P4 +\| +X +\| +9\| +20\|",
-        ]
-        for row in page_rows:
-            assert re.search(row, page), "%r is not on the page:\n%s" % (row, page)
+        ], page, "on the page")
         # The roster maker's own reader, on the same file.
         tmux("kill-session", "-t", session)
         roster = os.path.join(work, "roster.prn")
@@ -99,8 +99,8 @@ def main():
         tmux("send-keys", "-t", session, "y")
         wait_for("That's it, then.")
         sheet = open(roster, "rb").read().decode("cp437")
-        for row in (r"Dvo[r?]ák, Antonín, -- +\|P3  \|", r"Xu, Li, -- +\|P3  \|", r"Müller, Jörg, -- +\|P4  \|"):
-            assert re.search(row, sheet), "%r is not on the roster:\n%s" % (row, sheet)
+        expect_rows([r"Dvorák, Antonín, -- +\|P3  \|", r"Xu, Li, -- +\|P3  \|", r"Müller, Jörg, -- +\|P4  \|"],
+                    sheet, "on the roster")
         print("the class reads right on the menu, in the viewer, on the page and on the roster")
     finally:
         subprocess.run(["tmux", "-L", socket, "kill-server"], capture_output=True)

@@ -3,15 +3,42 @@
 // loads in brax, and comes out the same byte for byte from the same input.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "grading/class_limits.h"
+#include "import/csv_tokens.h"
 #include "gradebooks.h"
 #include "import_helpers.h"
 
 namespace importtest {
 namespace {
 
+// brax's CSV table holds each student once, with every score cell as the input's
+// cell (a missing score empty): last and first name, class, major, the tests, the
+// total.
+::testing::AssertionResult SameTable(const std::string& csv, const std::vector<Expected>& want) {
+  std::vector<brimport::CsvRecord> records = brimport::SplitCsv(csv, ',');
+  std::size_t rows = 0;
+  for (std::size_t i = 1; i < records.size() && !records[i].Blank(); ++i, ++rows) {
+    const std::vector<brimport::CsvField>& f = records[i].Fields;
+    const Expected* e = nullptr;
+    for (const Expected& w : want)
+      if (f.size() > 1 && f[0].Value == w.last && f[1].Value == w.first) e = &w;
+    if (!e) return ::testing::AssertionFailure() << "row " << i << ": no such student " << f[0].Value;
+    if (f.size() != e->scores.size() + 5)
+      return ::testing::AssertionFailure() << e->last << ": " << f.size() << " cells";
+    for (std::size_t t = 0; t < e->scores.size(); ++t) {
+      const std::string& cell = f[4 + t].Value;
+      char* end = nullptr;
+      double got = std::strtod(cell.c_str(), &end);
+      bool same = e->scores[t] ? !cell.empty() && *end == '\0' && got == *e->scores[t] : cell.empty();
+      if (!same) return ::testing::AssertionFailure() << e->last << ", test " << t + 1 << ": \"" << cell << "\"";
+    }
+  }
+  if (rows != want.size()) return ::testing::AssertionFailure() << rows << " rows, not " << want.size();
+  return ::testing::AssertionSuccess();
+}
 
 class Conversion : public ::testing::TestWithParam<Form> {};
 
@@ -29,13 +56,10 @@ TEST_P(Conversion, ReadsAsTheInputInEveryReaderWithNoLintWarning) {
   EXPECT_EQ(lint.code, 0) << lint.out;
   EXPECT_EQ(lint.out.find("warning"), std::string::npos) << lint.out;
 
-  // brax loads it: one row per student, each named as in the input.
+  // brax loads it: one row per student, named and scored as in the input.
   Ran brax = RunProgram(dir, Bin("brax"), {"class.txt", "--csv", "-"});
   ASSERT_EQ(brax.code, 0) << brax.err;
-  for (const Expected& e : f.students()) EXPECT_NE(brax.out.find(e.first), std::string::npos) << e.first;
-  std::size_t rows = 0, at = brax.out.find('\n') + 1;
-  for (; at < brax.out.size() && brax.out[at] != '\r'; at = brax.out.find('\n', at) + 1) ++rows;
-  EXPECT_EQ(rows, f.students().size()) << brax.out;
+  EXPECT_TRUE(SameTable(brax.out, f.students())) << brax.out;
 
   // The same input gives the same bytes, also through standard input and output.
   Ran again = Brimport(dir, {"-", "--title", "class"}, f.bytes());

@@ -28,6 +28,7 @@ struct DecodeCase {
   Encoding encoding;
   std::string bytes;  // code page 437
   bool utf8;
+  bool cp1252 = false;
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.what; }
@@ -39,6 +40,30 @@ TEST_P(Decode, GivesTheCodePageBytes) {
   ClassText t = DecodeClassText(c.raw, c.encoding);
   EXPECT_EQ(t.Bytes, c.bytes);
   EXPECT_EQ(t.ReadAsUtf8, c.utf8);
+  EXPECT_EQ(t.ReadAsCp1252, c.cp1252);
+}
+
+// Where a character shows otherwise, the file's own is kept by its place in the
+// decoded bytes; and a UTF-8 file with one stray byte says where that byte is.
+TEST(DecodeTest, RespelledCharactersAndTheFirstByteThatIsNotUtf8) {
+  ClassText t = DecodeClassText("\xC5\x81, \xC3\xBC\xE2\x98\xBA\n", Encoding::kAuto);
+  EXPECT_EQ(t.Bytes, "L, \x81?\n");
+  ASSERT_EQ(t.RespelledChars.size(), 2u);
+  EXPECT_EQ(t.RespelledChars[0].Offset, 0u);
+  EXPECT_EQ(t.RespelledChars[0].Char, U'\u0141');
+  EXPECT_EQ(t.RespelledChars[1].Offset, 4u);
+  EXPECT_EQ(t.RespelledChars[1].Char, U'\u263A');
+  std::string spelled;
+  for (std::size_t i = 0; i + 1 < t.Bytes.size(); ++i)  // the line feed left out
+    platform::AppendSpelling(t.RespelledChars.data(), t.RespelledChars.data() + t.RespelledChars.size(),
+                             i, static_cast<uint8_t>(t.Bytes[i]), spelled);
+  EXPECT_EQ(spelled, "\xC5\x81, \xC3\xBC\xE2\x98\xBA");
+
+  ClassText mixed = DecodeClassText("M\xC3\xBCller\n\xC3\xA9t\xC3\xA9 caf\xE9\n", Encoding::kAuto);
+  EXPECT_FALSE(mixed.ReadAsUtf8);
+  EXPECT_EQ(mixed.NotUtf8Line, 2u);
+  EXPECT_EQ(mixed.NotUtf8Column, 8u);  // characters, not bytes
+  EXPECT_EQ(DecodeClassText("M\x81ller\n", Encoding::kAuto).NotUtf8Line, 0u);  // no UTF-8 in it
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"box lines and the no-break space", "\xE2\x95\x94\xE2\x95\x90\xC2\xA0",
                    Encoding::kAuto, "\xC9\xCD\xFF", true},
         // The glyphs of the control codes never become them: ☺ ♪ ◙ → ⌂ and a character
-        // the code page lacks (ł) are "?".
+        // the code page lacks with no near form (“) are "?".
         DecodeCase{"control glyphs and missing characters",
-                   "\xE2\x98\xBA\xE2\x99\xAA\xE2\x97\x99\xE2\x86\x92\xE2\x8C\x82\xC5\x82x",
+                   "\xE2\x98\xBA\xE2\x99\xAA\xE2\x97\x99\xE2\x86\x92\xE2\x8C\x82\xE2\x80\x9Cx",
                    Encoding::kAuto, "??????x", true},
         // Not UTF-8 (a code page 437 file): byte for byte.
         DecodeCase{"code page 437 file", "M\x81ller, \x82t\x82\r\n", Encoding::kAuto,
@@ -72,17 +97,35 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"lone returns", "* T\rA, B\r\rC, D\r\nE\r\r\nF\r\r", Encoding::kAuto,
                    "* T\nA, B\nC, D\r\nE\r\r\nF\r\r", false},
         DecodeCase{"lone returns in cp437 too", "a\rb", Encoding::kCp437, "a\nb", false},
+        // Letters the code page lacks show as their nearest letter there: ř ễ Ş ı Ł Ø ’;
+        // ß is in it.
+        DecodeCase{"near letters",
+                   "Dvo\xC5\x99\xC3\xA1k \xE1\xBB\x85 \xC5\x9E\xC4\xB1 \xC5\x81\xC3\x98 O\xE2\x80\x99Neil \xC3\x9F",
+                   Encoding::kAuto, "Dvor\xA0k \x88 Si LO O'Neil \xE1", true},
+        // Never a character the reader treats specially: “ ” ‚ „ and the Greek question
+        // mark (whose canonical form is ";") stay "?".
+        DecodeCase{"no near form that the reader would split at",
+                   "\xE2\x80\x9C\xE2\x80\x9D\xE2\x80\x9A\xE2\x80\x9E\xCD\xBE", Encoding::kAuto, "?????", true},
+        // Windows-1252: no byte of 0x80-0xA5 and only letters beyond ASCII.
+        DecodeCase{"windows-1252 letters", "M\xFCller; Jos\xE9; \xC5sa\r\n", Encoding::kAuto,
+                   "M\x81ller; Jos\x82; \x8F" "sa\r\n", false, true},
+        DecodeCase{"a code page 437 letter keeps code page 437", "M\xFCller, \x81", Encoding::kAuto,
+                   "M\xFCller, \x81", false},
+        DecodeCase{"a symbol beyond ASCII keeps code page 437", "Jos\xE9 \xA9", Encoding::kAuto,
+                   "Jos\xE9 \xA9", false},
+        DecodeCase{"windows-1252 forced", "\x8A\x9A\x92\x93\x80\xE9", Encoding::kCp1252,
+                   "Ss'??\x82", false, true},
         // Only the data are decoded: from the Ctrl-Z on, nothing changes.
         DecodeCase{"after ctrl-z", "Jos\xC3\xA9\r\x1a\r\xC3\xA9\rx", Encoding::kAuto,
                    "Jos\x82\r\x1a\r\xC3\xA9\rx", true}));
 
 TEST(DecodeTest, LostCharactersAreKeptWithTheirLines) {
-  ClassText t = DecodeClassText("a\xE2\x98\xBA\nb\rc\xC5\x82\n", Encoding::kAuto);
+  ClassText t = DecodeClassText("a\xE2\x98\xBA\nb\rc\xE2\x80\x9D\n", Encoding::kAuto);
   ASSERT_EQ(t.LostChars.size(), 2u);
   EXPECT_EQ(t.LostChars[0].Line, 1u);
   EXPECT_EQ(t.LostChars[0].Char, U'\u263A');
   EXPECT_EQ(t.LostChars[1].Line, 3u);  // the lone return ended line 2
-  EXPECT_EQ(t.LostChars[1].Char, U'\u0142');
+  EXPECT_EQ(t.LostChars[1].Char, U'\u201D');
   EXPECT_TRUE(t.LoneReturns);
 }
 
@@ -95,7 +138,8 @@ TEST(DecodeTest, TheSettingComesFromTheEnvironment) {
     bool known;
   } cases[] = {{nullptr, Encoding::kAuto, true},      {"auto", Encoding::kAuto, true},
                {"CP437", Encoding::kCp437, true},     {"utf-8", Encoding::kUtf8, true},
-               {"UTF8", Encoding::kUtf8, true},       {"latin1", Encoding::kAuto, false}};
+               {"UTF8", Encoding::kUtf8, true},       {"cp1252", Encoding::kCp1252, true},
+               {"Windows-1252", Encoding::kCp1252, true}, {"latin1", Encoding::kAuto, false}};
   for (const auto& c : cases) {
     fake.SetEnvironment(c.value ? std::vector<std::string>{std::string("BRAX_ENCODING=") + c.value}
                                 : std::vector<std::string>{});

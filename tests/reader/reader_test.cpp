@@ -12,6 +12,7 @@
 
 #include "console/text.h"
 #include "grading/class_reader.h"
+#include "platform/class_text.h"
 #include "tests/console/console_fixture.h"
 #include "tests/limits_setting.h"
 #include "tests/reader/twin_classes.h"
@@ -542,6 +543,89 @@ TEST_F(ReaderTest, LoneCarriageReturnsEndLinesAsLineFeedsDo) {
     EXPECT_EQ(Dump(d), Dump(Read(c.lf))) << c.text;
   }
   fs::remove(path);
+}
+
+// A class file's text decoded as the programs decode it, read with the grading rules.
+ClassData& ReadDecoded(std::unique_ptr<ClassData>& cls, const std::string& raw) {
+  cls = std::make_unique<ClassData>();
+  ReadBuffer rb;
+  OpenReadBufferText(rb, platform::DecodeClassText(raw, platform::Encoding::kAuto), "T",
+                     ReaderRules::Grading());
+  CountingPass(rb, *cls);
+  ReadingPass(rb, *cls);
+  return *cls;
+}
+
+// A name with letters that code page 437 lacks is stored in its near form and kept as
+// the file spells it, however the field is written; a name of code page 437 letters
+// keeps no second spelling.
+TEST_F(ReaderTest, NamesKeepTheFileSpellingBesideTheShownOne) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* last;       // stored, code page 437
+    const char* lastUtf8;   // "" when the same
+    const char* firstUtf8;
+  } cases[] = {
+      {"plain fields", "Dvo\xC5\x99\xC3\xA1k, Anton\xC3\xADn, 92, MUS, 80\n", "Dvor\xA0k",
+       "Dvo\xC5\x99\xC3\xA1k", ""},
+      {"quoted, a separator inside, blanks trimmed", "\"  \xC5\x81uk, asz \" , \xC5\x9Eule, 92, MUS, 80\n",
+       "Luk, asz", "\xC5\x81uk, asz", "\xC5\x9Eule"},
+      {"after remark lines, cut to 13", "@ a remark\n@ another\n\xC3\x98stergaard-Nielsen, Bo, 92, MUS, 80\n",
+       "Ostergaard-Ni", "\xC3\x98stergaard-Ni", ""},
+      {"a quote in the middle", "Mc\"\xC4\x8C,ak\", Al, 92, MUS, 80\n", "McC,ak", "Mc\xC4\x8C,ak", ""},
+      {"code page 437 letters only", "M\xC3\xBCller, J\xC3\xB6rg, 92, MUS, 80\n", "M\x81ller", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClassData& d = ReadDecoded(cls, c.text);
+    ASSERT_EQ(d.StudentCount, 1);
+    EXPECT_EQ(d.Students[1].LastName, c.last);
+    EXPECT_EQ(d.Students[1].LastNameUtf8, c.lastUtf8);
+    EXPECT_EQ(d.Students[1].FirstNameUtf8, c.firstUtf8);
+    EXPECT_EQ(d.RawTable[1].Values[1], 80);
+  }
+  // The comments keep the file's spelling too.
+  std::unique_ptr<ClassData> c = std::make_unique<ClassData>();
+  {
+    ReadBuffer rb;
+    OpenReadBufferText(rb, platform::DecodeClassText("Ames, Ann, 92, MUS, 80\n***\n  Dvo\xC5\x99\xC3\xA1k @ r\nplain\n",
+                                                     platform::Encoding::kAuto),
+                       "T", ReaderRules::Grading());
+    CountingPass(rb, *c);
+    ReadingPass(rb, *c);
+    ASSERT_TRUE(rb.CommentsFollow);
+    CommentsPass(rb, *c);
+  }
+  ASSERT_EQ(c->CommentCount, 4);  // the blank line 1 and the empty rest of the "***" line
+  EXPECT_EQ(c->Comments[3], "  Dvor\xA0k ");
+  EXPECT_EQ(c->CommentsUtf8[3], "  Dvo\xC5\x99\xC3\xA1k ");
+  EXPECT_EQ(c->CommentsUtf8[4], "");
+}
+
+// brimport's remarks before the students name the tests; other remarks, remarks after
+// the first student and numbers past the tests name none, and nothing else changes.
+TEST_F(ReaderTest, TestNamesFromTheRemarksBeforeTheStudents) {
+  const std::string remarks =
+      "* Chem\n"
+      "@ #1 was the lab\n"
+      "@brimport test 1: Essay 1 (100 points)\n"
+      "@brimport test 2:  Quiz \xC5\x99 (more) \r\n"
+      "@brimport test 9: Past the tests (10 points)\n";
+  ClassData& d = ReadDecoded(cls, remarks +
+                                      "Ames, Ann, 92, MUS, 7.5, 9, 4\n"
+                                      "@brimport test 3: Too late (5 points)\n"
+                                      "Bo, Li, 93, ART, 8, 7, 6\n");
+  ASSERT_EQ(d.TestCount, 3);
+  ASSERT_GE(d.TestTitles.size(), 3u);
+  EXPECT_EQ(d.TestTitles[1], "Essay 1");
+  EXPECT_EQ(d.TestTitles[2], "Quiz \xC5\x99 (more)");
+  EXPECT_EQ(d.TestTitles[3], "");
+  EXPECT_EQ(d.StudentCount, 2);
+  EXPECT_EQ(d.ClassTitle, "Chem");
+  std::unique_ptr<ClassData> plain;
+  EXPECT_EQ(Dump(ReadDecoded(plain, "* Chem\nAmes, Ann, 92, MUS, 7.5, 9, 4\nBo, Li, 93, ART, 8, 7, 6\n")),
+            Dump(d));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -51,6 +52,19 @@ inline std::string ToUtf8(const std::string& cp437) {
   return out;
 }
 
+// The UTF-8 class with letters that code page 437 lacks, each of which shows as the
+// letter of the code page 437 class: ǘ as ü, ǒ as o, ł as l, ī as i.
+inline std::string NearLetters(std::string utf8) {
+  const std::pair<std::string, std::string> swaps[] = {
+      {"M\xC3\xBCller", "M\xC7\x98ller"},
+      {"Zo\xC3\xAB", "Z\xC7\x92\xC3\xAB"},
+      {"\xC3\x9Fller", "\xC3\x9F\xC5\x82ler"},
+      {"Fin.", "F\xC4\xABn."},
+  };
+  for (const auto& [from, to] : swaps) utf8.replace(utf8.find(from), from.size(), to);
+  return utf8;
+}
+
 inline std::vector<TwinClass> TwinClasses() {
   const std::string bom = "\xEF\xBB\xBF";
   return {
@@ -63,6 +77,7 @@ inline std::vector<TwinClass> TwinClasses() {
       {"UTF-8, lone CR, byte-order mark", bom + ToUtf8(Render(", ", "\r"))},
       {"UTF-8, tabs, LF", ToUtf8(Render("\t", "\n"))},
       {"UTF-8, tabs and blanks, CR LF", ToUtf8(Render(" \t ", "\r\n"))},
+      {"UTF-8, letters beyond code page 437", NearLetters(ToUtf8(Render(", ", "\n")))},
   };
 }
 

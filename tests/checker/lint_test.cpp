@@ -150,35 +150,6 @@ TEST_F(LintTest, EachKindOfFindingWithItsLine) {
   }
 }
 
-// Scores of plain digits, which the reader takes in runs: each still stands on its own
-// line, and a mark among them is told.
-TEST_F(LintTest, PlainScoresWhereverTheyStand) {
-  const Kind kinds[] = {
-      {"scores that go on past a line end shift the next student",
-       "Alpha, a, 9, MAJ, 1, 2, 3\nBeta, b, 9, MAJ, 1\n2, 3, Gamma, c, 9, MAJ, 5, 6, 7\n"
-       "Delta, d, 9, MAJ, 1, 2, 3\n",
-       "F:2: warning: 5 fields on this line where the first student (line 1) has 7, so \"2\" on "
-       "line 3 was taken as score 2 of \"Beta\", and every later field shifts; give every student "
-       "as many fields as the first student, with X for a missing score\n",
-       1},
-      {"a student's scores on lines of their own are no shift",
-       "Alpha, a, 9, MAJ, 1, 2, 3\nBeta, b, 9, MAJ,\n1,\n2, 3\nGamma, c, 9, MAJ, 5, 6, 7\n", "", 0},
-      {"a plain score at a mark",
-       "Ames, Ann, 92, BIOL, 80, 85\nBaker, Bob, 93, CHEM, 70, 60\nCole, Cy, 94, HIST, 1000000000, 5\n",
-       "F:3: warning: score 1 of \"Cole\", \"1000000000\", is at or beyond 10^9 (or -10^9), where brax "
-       "keeps its marks of missing and dropped scores: brax refuses the class; write a score between "
-       "-10^9 and 10^9\n",
-       1},
-  };
-  for (const Kind& k : kinds) {
-    SCOPED_TRACE(k.what);
-    Write("F", k.file);
-    LintResult r = Run("--lint F");
-    EXPECT_EQ(r.out, k.out);
-    EXPECT_EQ(r.code, k.code);
-  }
-}
-
 // An empty field is found at every column of a long line, whatever blanks stand in it,
 // and only the first of a line is told.
 TEST_F(LintTest, AnEmptyFieldAtEveryColumn) {
@@ -384,6 +355,23 @@ TEST_F(LintTest, EachCauseWithItsRemedy) {
        "F:2: warning: score 2 of \"Baker\", \"5E9\", is at or beyond 10^9 (or -10^9), where brax keeps "
        "its marks of missing and dropped scores: brax refuses the class; write a score between -10^9 "
        "and 10^9\n",
+       1},
+      // Scores of plain digits, which the reader takes in runs: each still stands on its
+      // own line, and a mark among them is told.
+      {"scores that go on past a line end shift the next student",
+       "Alpha, a, 9, MAJ, 1, 2, 3\nBeta, b, 9, MAJ, 1\n2, 3, Gamma, c, 9, MAJ, 5, 6, 7\n"
+       "Delta, d, 9, MAJ, 1, 2, 3\n",
+       "F:2: warning: 5 fields on this line where the first student (line 1) has 7, so \"2\" on "
+       "line 3 was taken as score 2 of \"Beta\", and every later field shifts; give every student "
+       "as many fields as the first student, with X for a missing score\n",
+       1},
+      {"a student's scores on lines of their own are no shift",
+       "Alpha, a, 9, MAJ, 1, 2, 3\nBeta, b, 9, MAJ,\n1,\n2, 3\nGamma, c, 9, MAJ, 5, 6, 7\n", "", 0},
+      {"a plain score at a mark",
+       "Ames, Ann, 92, BIOL, 80, 85\nBaker, Bob, 93, CHEM, 70, 60\nCole, Cy, 94, HIST, 1000000000, 5\n",
+       "F:3: warning: score 1 of \"Cole\", \"1000000000\", is at or beyond 10^9 (or -10^9), where brax "
+       "keeps its marks of missing and dropped scores: brax refuses the class; write a score between "
+       "-10^9 and 10^9\n",
        1},
   };
   for (const Kind& k : causes) {

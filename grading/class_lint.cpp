@@ -18,23 +18,32 @@ namespace {
 constexpr std::size_t kNameKept = 13;
 
 // The lines of the data, counted on from the offset asked for last (the reader's
-// offsets grow), and again from the start when an offset lies before it.
+// offsets grow), and again from the start when an offset lies before it. The next line
+// feed is kept, so that an offset on the same line costs no look at the bytes.
 class LineCounter {
  public:
-  LineCounter(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  LineCounter(const uint8_t* data, std::size_t size) : data_(data), size_(size), next_(Find(0)) {}
   std::size_t LineOf(uint64_t offset) {
     std::size_t end = static_cast<std::size_t>(std::min<uint64_t>(offset, size_));
-    if (end < pos_) pos_ = 0, line_ = 1;
-    line_ += static_cast<std::size_t>(std::count(data_ + pos_, data_ + end, '\n'));
+    if (end < pos_) pos_ = 0, line_ = 1, next_ = Find(0);
+    for (; next_ < end; next_ = Find(next_ + 1)) ++line_;
     pos_ = end;
     return line_;
   }
 
  private:
+  // The first line feed from `from` on, or the end of the data.
+  std::size_t Find(std::size_t from) const {
+    if (from >= size_) return size_;
+    const void* lf = std::memchr(data_ + from, '\n', size_ - from);
+    return lf ? static_cast<std::size_t>(static_cast<const uint8_t*>(lf) - data_) : size_;
+  }
+
   const uint8_t* data_;
   std::size_t size_;
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
+  std::size_t next_;  // the first line feed at or after pos_
 };
 
 // A code page 437 text as UTF-8, between double quotes.
@@ -169,6 +178,7 @@ struct ClassLint::State {
   std::vector<std::size_t> emptyCellLines;
   // The first line with a quoted field that starts a remark: what follows shifts.
   std::size_t quotedRemarkLine = 0;
+  std::size_t firstNul = TextScan::kNone;  // the offset of the first NUL byte in the data
 
   bool Room() const { return findings.size() + fieldFindings.size() < kMaxFindings; }
   void Drop(std::size_t line) {
@@ -211,6 +221,14 @@ struct ClassLint::State {
     return it != lineCounts.end() && it->first == line ? it->second : 0;
   }
 
+  // What a field adds to its student and to the first lines: its index among its
+  // student's fields, the line its student ended on before it, and its score number.
+  struct Placed {
+    std::size_t Index, PreviousLine;
+    int Score;
+  };
+  Placed Place(FieldKind kind, std::string_view trimmed, std::size_t line);
+  void MarkScore(std::size_t line, int score, std::string_view trimmed);
   void FirstStudentScore(const FieldSeen& f, std::size_t index, std::size_t previousLine);
   void SecondLastName(const FieldSeen& f);
   void FindHeadingRow(const ClassData& cls, Shifted& shifted);
@@ -259,14 +277,40 @@ void ClassLint::State::SecondLastName(const FieldSeen& f) {
   MisreadFrom(1, 0);
 }
 
-namespace {
-
-bool PlainDigits(const std::string& text) {
-  return !text.empty() && text.size() <= 9 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+ClassLint::State::Placed ClassLint::State::Place(FieldKind kind, std::string_view trimmed,
+                                                 std::size_t line) {
+  CountField(line);
+  StudentSeen& st = students.back();
+  Placed p{st.Fields++, st.EndLine, kind == FieldKind::Score ? ++st.Scores : 0};
+  if (p.Index == 0) {
+    st.StartLine = line;
+    st.LastName = trimmed;
+    wantedLine = line;
+  } else if (!st.HasLater && line != st.StartLine) {
+    st.HasLater = true;
+    st.Later = FieldSeen{kind, std::string(trimmed), line, p.Score};
+    st.LaterIndex = p.Index;
+  }
+  st.EndLine = line;
+  if (line == students.front().StartLine) {
+    std::size_t i = firstLineFields++;
+    bool score = IsScoreText(std::string(trimmed));
+    if (i >= 2 && score) firstLineScoreFrom3 = true;
+    if (i >= 4 && score) firstLineScoreFrom5 = true;
+    if (i >= 2 && i < 7) firstLineWords.emplace_back(trimmed);
+  } else if (nextLine == 0 || line == nextLine) {
+    nextLine = line;
+    if (nextLineFields++ >= 2 && IsScoreText(std::string(trimmed))) nextLineScore = true;
+  }
+  return p;
 }
 
-}  // namespace
+void ClassLint::State::MarkScore(std::size_t line, int score, std::string_view trimmed) {
+  Warn(line, "score " + std::to_string(score) + " of " + Name(students.back().LastName) + ", " +
+                 Quoted(std::string(trimmed)) + ", is at or beyond 10^9 (or -10^9), where brax keeps "
+                 "its marks of missing and dropped scores: brax refuses the class; write "
+                 "a score between -10^9 and 10^9");
+}
 
 void ClassLint::Field(FieldKind kind, const std::string& trimmed) {
   State& s = *s_;
@@ -274,36 +318,13 @@ void ClassLint::Field(FieldKind kind, const std::string& trimmed) {
   bool atEnd = trimmed.empty() && AtEndOfData(s.rb);
   uint64_t at = atEnd && s.rb.TokenStart > 0 ? s.rb.TokenStart - 1 : s.rb.TokenStart;
   std::size_t line = s.lines.LineOf(at);
-  s.CountField(line);
-  StudentSeen& st = s.students.back();
-  FieldSeen f{kind, trimmed, line, kind == FieldKind::Score ? ++st.Scores : 0};
-  std::size_t index = st.Fields++;
-  std::size_t previousLine = st.EndLine;
-  if (index == 0) {
-    st.StartLine = line;
-    st.LastName = trimmed;
-    s.wantedLine = line;
-  } else if (!st.HasLater && line != st.StartLine) {
-    st.HasLater = true;
-    st.Later = f;
-    st.LaterIndex = index;
-  }
-  st.EndLine = line;
-  if (line == s.students.front().StartLine) {
-    std::size_t i = s.firstLineFields++;
-    bool score = IsScoreText(trimmed);
-    if (i >= 2 && score) s.firstLineScoreFrom3 = true;
-    if (i >= 4 && score) s.firstLineScoreFrom5 = true;
-    if (i >= 2 && i < 7) s.firstLineWords.push_back(trimmed);
-  } else if (s.nextLine == 0 || line == s.nextLine) {
-    s.nextLine = line;
-    if (s.nextLineFields++ >= 2 && IsScoreText(trimmed)) s.nextLineScore = true;
-  }
-  const std::string& who = st.LastName;
+  State::Placed p = s.Place(kind, trimmed, line);
+  auto seen = [&] { return FieldSeen{kind, trimmed, line, p.Score}; };
+  const std::string& who = s.students.back().LastName;
   if (s.rb.TextCut) s.Warn(line, "a field of more than 80 characters is cut to 80");
   switch (kind) {
     case FieldKind::LastName:
-      if (s.students.size() == 2) s.SecondLastName(f);
+      if (s.students.size() == 2) s.SecondLastName(seen());
       [[fallthrough]];
     case FieldKind::FirstName:
       if (trimmed.size() > kNameKept)
@@ -323,29 +344,51 @@ void ClassLint::Field(FieldKind kind, const std::string& trimmed) {
       if (s.students.size() == 1) s.firstMajor = trimmed;
       break;
     case FieldKind::Score: {
-      if (s.students.size() == 1) s.FirstStudentScore(f, index, previousLine);
-      // Plain digits short of 10^9, most scores of a large class, are a number and no
-      // mark: nothing to tell, and no need to read them again.
-      if (!atEnd && PlainDigits(trimmed)) break;
+      if (s.students.size() == 1) s.FirstStudentScore(seen(), p.Index, p.PreviousLine);
       bool numeric;
       double value = atEnd ? 0 : ScoreValue(trimmed, numeric);
       if (atEnd) {
-        s.FieldWarn(line, "the file ends before score " + std::to_string(f.Score) + " of " +
+        s.FieldWarn(line, "the file ends before score " + std::to_string(p.Score) + " of " +
                               Name(who) + ": it reads as 0");
       } else if (!IsScoreText(trimmed)) {
-        s.FieldWarn(line, "score " + std::to_string(f.Score) + " of " + Name(who) + " is " +
+        s.FieldWarn(line, "score " + std::to_string(p.Score) + " of " + Name(who) + " is " +
                               (trimmed.empty() ? std::string("empty") : Quoted(trimmed)) +
                               ", not a number: it reads as 0; " + ScoreRemedy(trimmed));
       } else if (numeric && std::abs(value) >= kMarkScoreBound) {
-        s.Warn(line, "score " + std::to_string(f.Score) + " of " + Name(who) + ", " +
-                         Quoted(trimmed) + ", is at or beyond 10^9 (or -10^9), where brax keeps "
-                         "its marks of missing and dropped scores: brax refuses the class; write "
-                         "a score between -10^9 and 10^9");
+        s.MarkScore(line, p.Score, trimmed);
       }
       break;
     }
     default:
       break;
+  }
+}
+
+// Most scores of a large class: a plain number is a score and no name, and it is
+// never cut, so only where it stands and its size can tell anything.
+void ClassLint::PlainScores(std::string_view text, int count, uint64_t at, bool marks) {
+  State& s = *s_;
+  std::size_t line = s.lines.LineOf(at);
+  StudentSeen& st = s.students.back();
+  // On the line of its student's last field, past the first two lines with fields, and
+  // none of them a mark: they only add to the counts.
+  if (!marks && s.lines.LineOf(at + text.size()) == line && line == st.EndLine &&
+      line == s.curLine && line != s.students.front().StartLine && s.nextLine != 0 &&
+      line != s.nextLine) {
+    st.Fields += static_cast<std::size_t>(count);
+    st.Scores += count;
+    s.curCount += static_cast<std::size_t>(count);
+    return;
+  }
+  auto numeric = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t end = i;
+    while (end < text.size() && numeric(text[end])) ++end;
+    std::string_view score = text.substr(i, end - i);
+    State::Placed p = s.Place(FieldKind::Score, score, line);
+    bool isNumber;
+    if (std::abs(ScoreValue(score, isNumber)) >= kMarkScoreBound) s.MarkScore(line, p.Score, score);
+    for (i = end; i < text.size() && !numeric(text[i]); ++i) line += text[i] == '\n';
   }
 }
 
@@ -423,13 +466,15 @@ void ClassLint::State::FindHeadingRow(const ClassData& cls, Shifted& shifted) {
 // The faults that the field reader passes over without a trace: an empty field (its
 // shift is not told again on its line) and a quoted field that starts a remark.
 void ClassLint::State::FindTextFaults() {
-  for (const TextPlace& at : EmptyFields(rb.Memory, rb.MemorySize, rb.HasTitleLine, kMaxFindings)) {
+  TextScan scan = ScanText(rb.Memory, rb.MemorySize, rb.HasTitleLine, kMaxFindings);
+  firstNul = scan.FirstNul;
+  for (const TextPlace& at : scan.EmptyFields) {
     emptyCellLines.push_back(at.Line);
     Warn(at.Line, "an empty field at column " + std::to_string(at.Column) +
                       " (two separators with nothing between them): the reader skips it, so the "
                       "fields after it shift; write X for a missing score");
   }
-  for (const TextPlace& at : QuotedRemarks(rb.Memory, rb.MemorySize, kMaxFindings)) {
+  for (const TextPlace& at : scan.QuotedRemarks) {
     if (quotedRemarkLine == 0) quotedRemarkLine = at.Line;
     Warn(at.Line, "the quoted field " + Quoted(at.Field) + " at column " + std::to_string(at.Column) +
                       " starts with \"@\", which starts a remark even between double quotes: the "
@@ -482,10 +527,8 @@ void ClassLint::State::FindRespelledNames(const ClassData& cls) {
 // What is wrong with the class as a whole: no student, NUL bytes, no major column, no
 // tests.
 void ClassLint::State::FindClassFaults(const ClassData& cls, bool headingRow) {
-  const uint8_t* end = std::find(rb.Memory, rb.Memory + rb.MemorySize, uint8_t(26));
-  const uint8_t* nul = std::find(rb.Memory, end, uint8_t(0));
-  if (nul != end) {
-    Warn(lines.LineOf(static_cast<uint64_t>(nul - rb.Memory)),
+  if (firstNul != TextScan::kNone) {
+    Warn(lines.LineOf(firstNul),
          "the file holds NUL bytes: it is no text file, and brax reads no class from it");
     return;
   }

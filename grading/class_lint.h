@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "grading/class_limits.h"
@@ -39,6 +40,7 @@ class ClassLint : public ReadEvents {
 
   void StudentBegins(int count) override;
   void Field(FieldKind kind, const std::string& trimmed) override;
+  void PlainScores(std::string_view text, int count, uint64_t at, bool marks) override;
   void BeforeCommentLine() override;
   void CommentLine(int count, const std::string& line) override;
 

@@ -727,12 +727,25 @@ int ReadPlainScores(ReadBuffer& rb, ClassData& cls, int t, int count, bool store
   std::size_t pos = rb.Pos;
   PlainScoreField f{};
   const int first = t;
+  // The scores read, told to the events as one run.
+  std::size_t runStart = 0, runEnd = 0;
+  bool marks = false;
   for (; t <= cls.TestCount && PlainScoreAt(block, last, pos, f); ++t) {
-    if (events) events->Field(FieldKind::Score, std::string(f.Text));
+    if (events) {
+      if (t == first) runStart = f.Start;
+      runEnd = f.Start + f.Text.size();
+      marks |= std::fabs(f.Value) >= kMarkScoreBound;
+    }
     if (store) cls.RawTable[t].Values[count] = f.Value;
     if (f.Fractional) cls.FractionalScores = true;
     CheckMarkScore(rb, f.Value, rb.BlockStart + f.Start);
     pos = f.End + 1;  // past the separator or line end
+  }
+  if (events && t > first) {
+    rb.TokenStart = rb.BlockStart + runStart;
+    rb.TextCut = false;
+    events->PlainScores(std::string_view(reinterpret_cast<const char*>(block + runStart), runEnd - runStart),
+                        t - first, rb.TokenStart, marks);
   }
   if (t > first) {  // at least one was read
     rb.TextCut = false;
@@ -746,6 +759,16 @@ int ReadPlainScores(ReadBuffer& rb, ClassData& cls, int t, int count, bool store
 }
 
 }  // namespace
+
+void ReadEvents::PlainScores(std::string_view text, int, uint64_t, bool) {
+  // The fields are the runs of the characters that plain numbers are made of.
+  auto numeric = [](char c) { return IsDigit(c) || c == '-' || c == '.'; };
+  for (auto i = text.begin(); i != text.end();) {
+    auto end = std::find_if_not(i, text.end(), numeric);
+    Field(FieldKind::Score, std::string(i, end));
+    i = std::find_if(end, text.end(), numeric);
+  }
+}
 
 bool IsScoreText(const std::string& field) {
   double value;

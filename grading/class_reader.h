@@ -85,6 +85,12 @@ class ReadEvents {
   virtual void StudentBegins(int /*count*/) {}
   // Each field of the student, last name first, trimmed but not cut or padded.
   virtual void Field(FieldKind /*kind*/, const std::string& /*trimmed*/) {}
+  // A run of `count` score fields that are plain numbers (at most 15 digits, a minus
+  // and a point or not), as the reader's fast path takes them: `text` runs from the
+  // first one's first character, at offset `at` (rb.TokenStart), to the last one's last,
+  // with only separators, blanks and line ends between them. `marks`: one of them is
+  // at or beyond 10^9 in size. By default each is told by Field.
+  virtual void PlainScores(std::string_view text, int count, uint64_t at, bool marks);
   virtual void StudentEnds(int /*count*/) {}
   // Before each line of the comments pass is read.
   virtual void BeforeCommentLine() {}

@@ -1,6 +1,6 @@
 // What the field reader passes over without a trace, found in the class file's text
-// itself, line by line: empty fields and quoted fields that start a remark. Each
-// scan keeps at most `most` places.
+// itself in one pass: empty fields and quoted fields that start a remark, and the
+// bytes that make it no text at all. Each list keeps at most `most` places.
 #pragma once
 
 #include <cstddef>
@@ -16,13 +16,20 @@ struct TextPlace {
   std::string Field;       // the quoted field from its "@" (at most 20 characters)
 };
 
-// Two separators outside quotes with only blanks between them (the first on each
-// line, at the column where the empty field begins), in the students' part: from the
-// line after the title line (when there is one) to the line that holds "***".
-std::vector<TextPlace> EmptyFields(const uint8_t* data, std::size_t size, bool titleLine,
-                                   std::size_t most);
+struct TextScan {
+  static constexpr std::size_t kNone = ~std::size_t(0);
+  // The offset of the first NUL byte before the first Ctrl-Z (the end of the data).
+  std::size_t FirstNul = kNone;
+  // Two separators outside quotes with only blanks between them (the first on each
+  // line, at the column where the empty field begins), in the students' part: from
+  // the line after the title line (when there is one) to the "***" that ends the
+  // students, on the part of each line before its remark.
+  std::vector<TextPlace> EmptyFields;
+  // A field whose opening double quote the line's first "@" follows (the column of
+  // the quote).
+  std::vector<TextPlace> QuotedRemarks;
+};
 
-// A field whose opening double quote an "@" follows (the column of the quote).
-std::vector<TextPlace> QuotedRemarks(const uint8_t* data, std::size_t size, std::size_t most);
+TextScan ScanText(const uint8_t* data, std::size_t size, bool titleLine, std::size_t most);
 
 }  // namespace grading

@@ -150,6 +150,26 @@ TEST_F(LintTest, EachKindOfFindingWithItsLine) {
   }
 }
 
+// An empty field is found at every column of a long line, whatever blanks stand in it,
+// and only the first of a line is told.
+TEST_F(LintTest, AnEmptyFieldAtEveryColumn) {
+  const std::string head = "Ames, Ann, 92, BIOL";
+  for (const std::string empty : {",,", ", ,", ",   ,", ",\t,"}) {
+    for (int at = 1; at <= 20; ++at) {
+      std::string line = head;
+      for (int t = 1; t <= 20; ++t) line += (t == at ? empty + " " : std::string(", ")) + std::to_string(50 + t);
+      line += ",, 1";  // a second empty field on the line
+      std::size_t column = line.find(empty) + 2;
+      SCOPED_TRACE(line);
+      Write("F", "* A title, , with commas *\n" + line + "\n***\n, , a comment\n");
+      LintResult r = Run("--lint F");
+      EXPECT_EQ(r.out, "F:2: warning: an empty field at column " + std::to_string(column) +
+                           " (two separators with nothing between them): the reader skips it, so "
+                           "the fields after it shift; write X for a missing score\n");
+    }
+  }
+}
+
 // Past the limits brax stops; past the 1990 limits only BRAX_LIMITS=1990 (and an older
 // copy of the suite) would.
 TEST_F(LintTest, TheLimitsOfEachSetting) {
@@ -335,6 +355,23 @@ TEST_F(LintTest, EachCauseWithItsRemedy) {
        "F:2: warning: score 2 of \"Baker\", \"5E9\", is at or beyond 10^9 (or -10^9), where brax keeps "
        "its marks of missing and dropped scores: brax refuses the class; write a score between -10^9 "
        "and 10^9\n",
+       1},
+      // Scores of plain digits, which the reader takes in runs: each still stands on its
+      // own line, and a mark among them is told.
+      {"scores that go on past a line end shift the next student",
+       "Alpha, a, 9, MAJ, 1, 2, 3\nBeta, b, 9, MAJ, 1\n2, 3, Gamma, c, 9, MAJ, 5, 6, 7\n"
+       "Delta, d, 9, MAJ, 1, 2, 3\n",
+       "F:2: warning: 5 fields on this line where the first student (line 1) has 7, so \"2\" on "
+       "line 3 was taken as score 2 of \"Beta\", and every later field shifts; give every student "
+       "as many fields as the first student, with X for a missing score\n",
+       1},
+      {"a student's scores on lines of their own are no shift",
+       "Alpha, a, 9, MAJ, 1, 2, 3\nBeta, b, 9, MAJ,\n1,\n2, 3\nGamma, c, 9, MAJ, 5, 6, 7\n", "", 0},
+      {"a plain score at a mark",
+       "Ames, Ann, 92, BIOL, 80, 85\nBaker, Bob, 93, CHEM, 70, 60\nCole, Cy, 94, HIST, 1000000000, 5\n",
+       "F:3: warning: score 1 of \"Cole\", \"1000000000\", is at or beyond 10^9 (or -10^9), where brax "
+       "keeps its marks of missing and dropped scores: brax refuses the class; write a score between "
+       "-10^9 and 10^9\n",
        1},
   };
   for (const Kind& k : causes) {

@@ -193,7 +193,8 @@ class Run:
         os.makedirs(self.lp_jobs)
         with open(os.path.join(fake, "lp"), "w") as f:
             f.write('#!/bin/sh\n# the spooler, standing in: each job kept with its options\n'
-                    'job="%s/job-$$"; echo "$@" > "$job.args"; cat > "$job.pdf"\n' % self.lp_jobs)
+                    'job="%s/job-$$"; cat > "$job.pdf"; echo "$@" > "$job.part"; '
+                    'mv "$job.part" "$job.args"\n' % self.lp_jobs)
         os.chmod(os.path.join(fake, "lp"), 0o755)
         subprocess.run(["cmake", "--install", build, "--prefix", self.prefix],
                        check=True, capture_output=True)
@@ -261,6 +262,10 @@ class Run:
         problems += self.check_outputs(command, before_files)
         if interactive and program in TOUR_PRINTS:
             problems += self.check_printed(command, TOUR_PRINTS[program], before_bytes)
+        # A spooler job may still be on its way when the program has ended (the
+        # printing command hands it to lp in the background): give it a moment.
+        if "--lp" in command:
+            self.wait(None, lambda: len(self.printed()[1]) > len(before_jobs), DEADLINE)
         after_bytes, after_jobs = self.printed()
         reached = after_bytes - before_bytes > 64 or len(after_jobs) > len(before_jobs)
         speaks = "printer" in comment.lower() or "--lp" in command

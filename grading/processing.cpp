@@ -76,28 +76,30 @@ void OmitLowest() {
   const int n = Class.TestCount;
   ScoreTable& processed = Class.ProcessedTable;
   const ScoreTable& raw = Class.RawTable;
+  // In averages mode the raw scores choose what is dropped, else the processed ones.
+  const ScoreTable& judged = Run.AveragesMode ? raw : processed;
+  const int k = std::min<int>(Run.OmitCount, kMaxOmitted);
+  if (k <= 0) return;
   for (int s = 1; s <= Class.StudentCount; ++s) {
-    double work[kTestCeiling + 1] = {};
-    bool marked[kTestCeiling + 1] = {};
+    double work[kTestCeiling + 1];
     for (int t = 1; t <= n; ++t) {
-      double v = Run.AveragesMode ? raw[t].Values[s] : processed[t].Values[s];
+      double v = judged[t].Values[s];
       work[t] = v >= MissingMark ? 0 : v;
     }
     // The OmitCount lowest droppable tests, lowest first and of equal scores the
     // earlier test: in one pass, each test put in its place among those kept so far.
-    const int k = std::min<int>(Run.OmitCount, kMaxOmitted);
     int lowest[kMaxOmitted];
     int kept = 0;
-    for (int t = 1; t <= n && k > 0; ++t) {
+    for (int t = 1; t <= n; ++t) {
       if (Class.ProtectedTests[t]) continue;
       if (kept == k && !(work[t] < work[lowest[k - 1]])) continue;
       int at = kept < k ? kept++ : k - 1;
       for (; at > 0 && work[t] < work[lowest[at - 1]]; --at) lowest[at] = lowest[at - 1];
       lowest[at] = t;
     }
-    for (int i = 0; i < kept; ++i) marked[lowest[i]] = true;
-    for (int t = 1; t <= n; ++t) {
-      if (!marked[t]) continue;
+    // Each chosen test is dropped on its own, so the order they are taken in is free.
+    for (int i = 0; i < kept; ++i) {
+      const int t = lowest[i];
       if (Run.AveragesMode) {
         double r = raw[t].Values[s];
         if (r >= MissingMark || r < processed[kAvgColumn].Values[s])

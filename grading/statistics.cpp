@@ -37,24 +37,34 @@ void ColumnStats(ScoreColumn& column, int studentCount) {
 }
 
 void ComputeColumn28(ScoreTable& table) {
-  // Test by test, so that each column is read straight through.
+  // Test by test, so that each column is read straight through; the choices of the
+  // run are made once, outside the loops over the students.
   const std::size_t n = static_cast<std::size_t>(Class.StudentCount) + 1;
-  std::vector<double> total(n, 0.0), weightSum(n, 0.0);
+  std::vector<double>& result = table[kAvgColumn].Values;
+  std::vector<double> total(n, 0.0);
   for (int t = 1; t <= Class.TestCount; ++t) {
     const std::vector<double>& values = table[t].Values;
-    const double weight = Run.WeightScheme == 0 ? 1.0 : Run.TestWeights[t];
     for (std::size_t s = 1; s < n; ++s) {
       double v = values[s];
-      if (v <= DroppedMark) continue;
-      bool missing = v == MissingMark;
-      if (!missing) total[s] += v;
-      // Unweighted averages count the earned scores, weighted ones every weight.
-      if (Run.AveragesMode && (Run.WeightScheme != 0 || !missing)) weightSum[s] += weight;
+      if (v > DroppedMark && v != MissingMark) total[s] += v;
     }
   }
-  std::vector<double>& result = table[kAvgColumn].Values;
-  for (std::size_t s = 1; s < n; ++s)
-    result[s] = !Run.AveragesMode ? total[s] : weightSum[s] > 0 ? total[s] / weightSum[s] : 0;
+  if (!Run.AveragesMode) {
+    for (std::size_t s = 1; s < n; ++s) result[s] = total[s];
+    return;
+  }
+  // Unweighted averages count the earned scores, weighted ones every weight.
+  const bool everyWeight = Run.WeightScheme != 0;
+  std::vector<double> weightSum(n, 0.0);
+  for (int t = 1; t <= Class.TestCount; ++t) {
+    const std::vector<double>& values = table[t].Values;
+    const double weight = everyWeight ? Run.TestWeights[t] : 1.0;
+    for (std::size_t s = 1; s < n; ++s) {
+      double v = values[s];
+      if (v > DroppedMark && (everyWeight || v != MissingMark)) weightSum[s] += weight;
+    }
+  }
+  for (std::size_t s = 1; s < n; ++s) result[s] = weightSum[s] > 0 ? total[s] / weightSum[s] : 0;
 }
 
 void RecomputeTable(ScoreTable& table, bool keepColumn28) {

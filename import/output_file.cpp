@@ -1,12 +1,13 @@
 #include "import/output_file.h"
 
+#include "platform/output_files.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,17 +27,6 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 std::string Reason() { return std::strerror(errno); }
-
-// The path to write: a symbolic link is followed, so that the rename lands beside
-// its target and the link stays.
-std::string Target(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char buf[PATH_MAX];
-    if (realpath(path.c_str(), buf)) return buf;
-  }
-  return path;
-}
 
 std::string TempBeside(const std::string& target) {
   std::size_t slash = target.rfind('/');
@@ -69,7 +59,9 @@ bool Place(const std::string& temp, const std::string& target, bool force, bool&
 
 WriteResult WriteOutputWith(const std::string& path, bool force, std::string& error,
                             const std::function<bool(const std::string& temp)>& make) {
-  std::string target = Target(path);
+  // A symbolic link is followed, so that the rename lands beside its target and the
+  // link stays.
+  std::string target = platform::WhereOutputGoes(path).path;
   struct stat st;
   if (stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
@@ -99,9 +91,14 @@ WriteResult WriteOutputWith(const std::string& path, bool force, std::string& er
 
 WriteResult WriteOutput(const std::string& path, const std::string& bytes, bool force, std::string& error) {
   error.clear();
-  if (path == "-") {
-    if (!WriteAll(STDOUT_FILENO, bytes)) {
-      error = "can't write to standard output: " + Reason();
+  // "-", /dev/stdout, /dev/fd/N: the descriptor the program got, written as it is
+  // (so that the shell's >> appends).
+  const platform::OutputWhere where =
+      path == "-" ? platform::OutputWhere{platform::OutputKind::kInherited, path, STDOUT_FILENO, true}
+                  : platform::WhereOutputGoes(path);
+  if (where.kind == platform::OutputKind::kInherited) {
+    if (!WriteAll(where.descriptor, bytes)) {
+      error = "can't write to " + (path == "-" ? std::string("standard output") : path) + ": " + Reason();
       return WriteResult::kFailed;
     }
     return WriteResult::kWritten;

@@ -13,6 +13,7 @@
 #include "import/options.h"
 #include "import/output_file.h"
 #include "import/sheet_table.h"
+#include "platform/output_files.h"
 
 namespace brimport {
 
@@ -149,8 +150,9 @@ int RunXlsx(const Options& o) {
     return error.empty();
   };
   WriteResult w;
-  if (o.Output == "-") {
-    // libxlsxwriter writes a named file: a private one, then its bytes out.
+  if (o.Output == "-" || platform::WhereOutputGoes(o.Output).kind != platform::OutputKind::kFile) {
+    // libxlsxwriter writes a named file: a private one, then its bytes out (to standard
+    // output, an inherited descriptor, a device or a FIFO).
     const char* tmp = std::getenv("TMPDIR");
     std::string temp = std::string(tmp && *tmp ? tmp : "/tmp") + "/brimport-XXXXXX";
     int fd = mkstemp(temp.data());
@@ -160,7 +162,7 @@ int RunXlsx(const Options& o) {
       return kExitNotWritten;
     }
     unlink(temp.c_str());
-    w = WriteOutput("-", bytes, true, error);
+    w = WriteOutput(o.Output, bytes, true, error);
   } else {
     w = WriteOutputWith(o.Output, o.Force, error, make);
   }

@@ -139,6 +139,13 @@ TEST(ExitCodes, EachFailureHasItsCodeAndLosesNothing) {
   EXPECT_EQ(Brimport(dir, {"g.csv", "-o", "link.txt", "--force"}).code, 1);
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
   EXPECT_NE(ReadFile(dir / "g.txt").find("Ames, Ann"), std::string::npos);
+  // A link to the program's own standard output (/dev/stdout) is written as the
+  // descriptor it got: the class comes out there, and the link stays a link.
+  fs::create_symlink("/proc/self/fd/1", dir / "out.txt");
+  Ran inherited = Brimport(dir, {"g.csv", "-o", "out.txt"});
+  EXPECT_EQ(inherited.code, 1) << inherited.err;
+  EXPECT_NE(inherited.out.find("Ames, Ann, --, ----, 80, X"), std::string::npos) << inherited.out;
+  EXPECT_TRUE(fs::is_symlink(dir / "out.txt"));
   // A folder that cannot take the file.
   EXPECT_EQ(Brimport(dir, {"g.csv", "-o", "no/such/g.txt"}).code, 3);
   // Usage errors.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import/text_util.h"
+#include "platform/class_text.h"
 #include "platform/cp437.h"
 
 namespace brimport {
@@ -115,17 +116,11 @@ std::optional<Encoding> EncodingByName(std::string_view name) {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  char32_t ch = 0;
   for (std::size_t i = 0; i < bytes.size();) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t n = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > bytes.size()) return false;
-    std::vector<char32_t> cp = CodePoints(bytes.substr(i, n));
-    if (cp.size() != 1 || cp[0] == 0xFFFD) return false;
-    if (cp[0] >= 0xD800 && cp[0] < 0xE000) return false;
+    std::size_t n = p[i] < 0x80 ? 1 : platform::Utf8At(p + i, bytes.size() - i, ch);
+    if (n == 0) return false;
     i += n;
   }
   return true;

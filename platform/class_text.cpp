@@ -24,34 +24,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// The length of the well-formed UTF-8 sequence at p (at most `left` bytes), and its
-// character; 0 when the bytes there are no such sequence.
-std::size_t Utf8At(const unsigned char* p, std::size_t left, char32_t& ch) {
-  unsigned char b = p[0];
-  if (b < 0x80) {
-    ch = b;
-    return 1;
-  }
-  std::size_t len;
-  char32_t min;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2, ch = b & 0x1F, min = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3, ch = b & 0x0F, min = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4, ch = b & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (left < len) return 0;
-  for (std::size_t i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    ch = (ch << 6) | (p[i] & 0x3F);
-  }
-  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
-  return len;
-}
-
 // The count of bytes from p on (at most n) before the first one beyond ASCII, taken
 // eight at a time.
 std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
@@ -168,6 +140,32 @@ bool FirstNonUtf8(const unsigned char* p, std::size_t n, std::size_t& lineOut, s
 }
 
 }  // namespace
+
+std::size_t Utf8At(const unsigned char* p, std::size_t left, char32_t& ch) {
+  unsigned char b = p[0];
+  if (b < 0x80) {
+    ch = b;
+    return 1;
+  }
+  std::size_t len;
+  char32_t min;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2, ch = b & 0x1F, min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3, ch = b & 0x0F, min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4, ch = b & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (left < len) return 0;
+  for (std::size_t i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (p[i] & 0x3F);
+  }
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+  return len;
+}
 
 // The encoding that a value of BRAX_ENCODING names.
 static Encoding EncodingNamed(std::string value, bool* known) {

@@ -88,6 +88,11 @@ void AppendSpelling(const ClassText::Respelled* begin, const ClassText::Respelle
 
 ClassText DecodeClassText(std::string raw, Encoding encoding);
 
+// The length of the well-formed UTF-8 sequence at p (at most `left` bytes), and its
+// character; 0 when the bytes there are no such sequence (an overlong form, a
+// surrogate, past U+10FFFF, cut short).
+std::size_t Utf8At(const unsigned char* p, std::size_t left, char32_t& ch);
+
 // The class file under a DOS name, read whole (ReadClassSource: through brimport for
 // a workbook or an export) and decoded with the BRAX_ENCODING setting; the result is
 // ReadClassSource's.

@@ -46,7 +46,8 @@ struct BatchState {
   // written in one piece when everything has been printed.
   bool capturing = false;
   bool printing = false;  // a report is being printed: a key asked for is printer trouble
-  std::string captured;
+  std::string captured;  // for a file: what was not yet written ahead
+  std::size_t reportsOutput = 0;  // the reports' place among the files
   std::string csvText;
   bool csvTaken = false;
   bool ending = false;  // the run's own end: the exit is not a failure to report
@@ -87,6 +88,20 @@ void RemoveTemps() {
   Say(message);
   RemoveTemps();
   EndRun(code);
+}
+
+// The printed reports bound for a file go there a piece at a time as they are printed
+// (under the file's temporary name), so that a class of 9999 students is not held in
+// memory whole; a run that fails later still leaves the old file as it was.
+constexpr std::size_t kWriteAheadBytes = std::size_t(1) << 18;
+
+void WriteAheadWhenFull() {
+  if (Batch.captured.size() < kWriteAheadBytes || !Batch.reportsToFile ||
+      !Batch.files->TakesAhead(Batch.reportsOutput))
+    return;
+  std::string error;
+  if (!Batch.files->WriteAhead(Batch.reportsOutput, Batch.captured, error)) Fail(kBatchNotPrinted, error);
+  Batch.captured.clear();
 }
 
 // What the printer check or the recovery from printer trouble says on the screen
@@ -152,11 +167,13 @@ class BatchGuard : public platform::Platform {
   uint8_t PrinterWrite(uint8_t byte) override {
     if (!Batch.capturing) return inner_.PrinterWrite(byte);
     Batch.captured += static_cast<char>(byte);
+    WriteAheadWhenFull();
     return kReady;
   }
   bool PrinterTakeAll(const uint8_t* bytes, std::size_t count) override {
     if (!Batch.capturing) return inner_.PrinterTakeAll(bytes, count);
     Batch.captured.append(reinterpret_cast<const char*>(bytes), count);
+    WriteAheadWhenFull();
     return true;
   }
   void PrinterEndJob() override {
@@ -255,6 +272,7 @@ void ClaimOutputs(const BatchOptions& o) {
   Batch.csvToFile = o.csvNamed && WrittenOutput(o.csv);
   if (Batch.reportsToFile && !Batch.files->Add(HostName(o.output), o.output, error))
     Fail(kBatchNotPrinted, error);
+  Batch.reportsOutput = 0;
   if (Batch.csvToFile && !Batch.files->Add(HostName(o.csv), o.csv, error))
     Fail(kBatchNotPrinted, error);
   Batch.xlsxToFile = o.xlsxNamed && WrittenOutput(o.xlsx);
@@ -407,8 +425,9 @@ void StartOutput(const BatchOptions& o) {
   // The stream is kept as a file receives it: a file takes no printer reset and
   // set-up before the first report.
   Batch.capturing = true;
-  // Room for every report of the largest class (the tables of 9999 students and 99
-  // tests take some 8 MB each): set aside, not touched, so a small class pays nothing.
+  // Room for every report of the largest class bound for standard output or a device
+  // (the tables of 9999 students and 99 tests take some 8 MB each; a file takes them
+  // as they come): set aside, not touched, so a small class pays nothing.
   Batch.captured.reserve(std::size_t(1) << 26);
   out.EightLpiPending = false;
 }

@@ -702,7 +702,9 @@ void CheckMarkScore(ReadBuffer& rb, double value, uint64_t at) {
 void MakeRoomFor(ClassData& cls, int count) {
   std::size_t need = static_cast<std::size_t>(count) + 1;
   if (cls.Students.size() >= need) return;
-  std::size_t size = need + 255;
+  // Never past the room set aside while it lasts: the last steps of a class that
+  // fills it would move every column, and the fit at the end would move them back.
+  std::size_t size = std::max(need, std::min(need + 255, cls.Students.capacity()));
   cls.Students.resize(size);
   for (int t = 1; t <= cls.TestCount; ++t) cls.RawTable[t].Values.resize(size);
 }

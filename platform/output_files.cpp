@@ -46,7 +46,7 @@ std::string CanonicalName(const std::string& path) {
   return (f == "/" ? f : f + "/") + NameOf(path);
 }
 
-bool WriteWhole(int fd, const std::string& bytes) {
+bool WriteWhole(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -152,25 +152,55 @@ bool OutputSet::Add(const std::string& hostPath, const std::string& shown, std::
   return true;
 }
 
-bool OutputSet::WriteTemp(Output& o, const std::string& bytes, std::string& error) {
+bool OutputSet::OpenTemp(Output& o, std::string& error) {
+  if (o.tempFd >= 0) return true;
   static unsigned made = 0;
   char suffix[64];
   std::snprintf(suffix, sizeof suffix, ".%s-%ld-%u.part", tag_.c_str(), static_cast<long>(::getpid()),
                 ++made);
   o.temp = o.where.path + suffix;
-  int fd = ::open(o.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  bool ok = fd >= 0 && WriteWhole(fd, bytes);
+  o.tempFd = ::open(o.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (o.tempFd >= 0) return true;
   int saved = errno;
-  if (fd >= 0 && ::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    if (fd >= 0) ::unlink(o.temp.c_str());
-    o.temp.clear();
-    error = "can't write " + o.shown + ": " + HostReason(saved);
-  }
-  return ok;
+  o.temp.clear();
+  error = "can't write " + o.shown + ": " + HostReason(saved);
+  return false;
+}
+
+// The temporary file removed after a failure, and the failure's words.
+void OutputSet::DropTemp(Output& o, int reason, std::string& error) {
+  if (o.tempFd >= 0) ::close(o.tempFd);
+  o.tempFd = -1;
+  ::unlink(o.temp.c_str());
+  o.temp.clear();
+  error = "can't write " + o.shown + ": " + HostReason(reason);
+}
+
+bool OutputSet::WriteTemp(Output& o, std::string_view bytes, std::string& error) {
+  if (!OpenTemp(o, error)) return false;
+  if (WriteWhole(o.tempFd, bytes)) return true;
+  DropTemp(o, errno, error);
+  return false;
+}
+
+// A full disk may be told only when the file is closed.
+bool OutputSet::CloseTemp(Output& o, std::string& error) {
+  int fd = o.tempFd;
+  o.tempFd = -1;
+  if (::close(fd) == 0) return true;
+  DropTemp(o, errno, error);
+  return false;
+}
+
+bool OutputSet::TakesAhead(std::size_t index) const {
+  return index < outputs_.size() && outputs_[index].where.kind == OutputKind::kFile;
+}
+
+bool OutputSet::WriteAhead(std::size_t index, std::string_view bytes, std::string& error) {
+  if (!TakesAhead(index)) return false;
+  if (WriteTemp(outputs_[index], bytes, error)) return true;
+  Abandon();
+  return false;
 }
 
 bool OutputSet::WriteStream(Output& o, const std::string& bytes, std::string& error) {
@@ -252,7 +282,7 @@ bool OutputSet::PlaceFiles(std::string& error) {
 bool OutputSet::WriteAll(const std::vector<std::string>& bytes, std::string& error) {
   for (std::size_t i = 0; i < outputs_.size() && i < bytes.size(); ++i) {
     Output& o = outputs_[i];
-    if (o.where.kind == OutputKind::kFile && !WriteTemp(o, bytes[i], error)) {
+    if (o.where.kind == OutputKind::kFile && !(WriteTemp(o, bytes[i], error) && CloseTemp(o, error))) {
       Abandon();
       return false;
     }
@@ -279,6 +309,8 @@ bool OutputSet::WriteAll(const std::vector<std::string>& bytes, std::string& err
 
 void OutputSet::Abandon() {
   for (Output& o : outputs_) {
+    if (o.tempFd >= 0) ::close(o.tempFd);
+    o.tempFd = -1;
     if (!o.temp.empty() && !o.placed) ::unlink(o.temp.c_str());
     if (!o.placed) o.temp.clear();
   }

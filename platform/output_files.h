@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -56,6 +57,12 @@ class OutputSet {
   // False with `error` when something could not be written: the files are then all
   // as they were, unless `error` says which were placed.
   bool WriteAll(const std::vector<std::string>& bytes, std::string& error);
+  // Whether output `index` takes its first bytes ahead of WriteAll (a file does: they
+  // go to its temporary name, so a large output need not be held in memory).
+  bool TakesAhead(std::size_t index) const;
+  // Writes the next bytes of output `index` (TakesAhead) under its temporary name;
+  // WriteAll then gets only the rest. False with `error` when they were not written.
+  bool WriteAhead(std::size_t index, std::string_view bytes, std::string& error);
   // Removes what the set wrote beside its targets and is not placed yet. Safe to call
   // at any moment (also from an exit path), any number of times.
   void Abandon();
@@ -65,12 +72,16 @@ class OutputSet {
     std::string shown;
     OutputWhere where;
     std::string temp;   // the name written meanwhile, for a file
+    int tempFd = -1;    // open on `temp` from the first bytes written until the last
     int lockFd = -1;    // the old file, locked while the run writes it
     uint64_t dev = 0, ino = 0;
     bool placed = false, exchanged = false;
     bool forGood = false;  // placed where no exchange was possible: not put back
   };
-  bool WriteTemp(Output& o, const std::string& bytes, std::string& error);
+  bool OpenTemp(Output& o, std::string& error);
+  bool WriteTemp(Output& o, std::string_view bytes, std::string& error);
+  bool CloseTemp(Output& o, std::string& error);
+  void DropTemp(Output& o, int reason, std::string& error);
   bool WriteStream(Output& o, const std::string& bytes, std::string& error);
   bool PlaceFiles(std::string& error);
   std::string tag_;

@@ -49,7 +49,7 @@ class Outputs(unittest.TestCase):
         with open(self.path(name), "wb") as f:
             f.write(data)
 
-    def brax(self, args, stdout=subprocess.PIPE, seconds=20, limit=None, user=()):
+    def brax(self, args, stdout=subprocess.PIPE, seconds=20, limit=None, user=(), klass="biology.txt"):
         env = {k: v for k, v in os.environ.items() if k not in ("TERM", "COLORTERM")}
         env["BRAX_PRINTER"] = ""
 
@@ -57,7 +57,7 @@ class Outputs(unittest.TestCase):
             if limit is not None:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
         try:
-            return subprocess.run(list(user) + [program("brax"), "biology.txt"] + args, cwd=self.dir,
+            return subprocess.run(list(user) + [program("brax"), klass] + args, cwd=self.dir,
                                   env=env, stdin=subprocess.DEVNULL, stdout=stdout,
                                   stderr=subprocess.PIPE, timeout=seconds, preexec_fn=limited)
         except subprocess.TimeoutExpired:
@@ -226,6 +226,17 @@ class Outputs(unittest.TestCase):
         result = self.brax(["--print", "unweighted", "-o", "uf.txt"], limit=512)
         self.assertEqual(result.returncode, 3, result.stderr)
         self.assertIn(b"File too large", result.stderr)
+        # Reports of a large class go to the file while they are printed: the limit
+        # strikes half-way, and last week's file stays as it was.
+        rows = ["Student%04d, Ann, 91, BIOL, %s" % (s, ", ".join(str(40 + (s * t) % 61) for t in range(1, 31)))
+                for s in range(1, 3001)]
+        self.write("big.txt", ("\n".join(rows) + "\n").encode())
+        self.write("old.txt", b"last week's report")
+        result = self.brax(["--print", "unweighted", "--print", "sat", "-o", "old.txt"], limit=1 << 20,
+                           klass="big.txt")
+        self.assertEqual(result.returncode, 3, result.stderr)
+        self.assertIn(b"File too large", result.stderr)
+        self.assertEqual(self.read("old.txt"), b"last week's report")
         stream = subprocess.run([program("brax"), "biology.txt", "--print", "unweighted", "-o", "-"],
                                 cwd=self.dir, env=dict(os.environ, BRAX_PRINTER=""),
                                 stdin=subprocess.DEVNULL, capture_output=True, check=True).stdout

@@ -131,11 +131,13 @@ bool PrinterReady() {
   return ready;
 }
 
-void PrintText(const std::string& text) {
+void PrintText(const std::string& text) { PrintBytes(text.data(), text.size()); }
+
+void PrintBytes(const char* text, std::size_t size) {
   // At most 255 bytes, sent from the text itself.
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
   std::size_t position = 0;
-  std::size_t remaining = std::min<std::size_t>(text.size(), 255);
+  std::size_t remaining = std::min<std::size_t>(size, 255);
   if (Output.OutputToPrinter) {
     for (;;) {
       uint16_t sent = static_cast<uint16_t>(remaining);
@@ -159,10 +161,14 @@ void PrintText(const std::string& text) {
   }
 }
 
-void PrintLine(const std::string& text, int times) {
-  std::string line = text + "\r\n";
-  if (line.size() > 255) line.resize(255);
-  for (int i = 0; i < times; ++i) PrintText(line);
+void PrintLine(std::string_view text, int times) {
+  // Made on the stack: a large class prints a line for each of its students.
+  char line[255];
+  std::size_t size = std::min<std::size_t>(text.size(), sizeof line);
+  std::copy_n(text.data(), size, line);
+  for (char end : {'\r', '\n'})
+    if (size < sizeof line) line[size++] = end;
+  for (int i = 0; i < times; ++i) PrintBytes(line, size);
 }
 
 void OutputTrouble(uint8_t status) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/dos_file.h"
 
@@ -38,7 +39,8 @@ std::string PrinterStatusText(uint8_t status);
 void PrinterSend(int port, const uint8_t* buffer, uint16_t& count, bool& ok);
 bool PrinterReady();
 void PrintText(const std::string& text);
-void PrintLine(const std::string& text, int times);
+void PrintBytes(const char* text, std::size_t size);  // PrintText of those bytes
+void PrintLine(std::string_view text, int times);
 void OutputTrouble(uint8_t status);
 // A printed report has ended: the printer backend hands the job over, and a job that
 // failed (a spooler command that ended badly) is printer trouble, sent again whole

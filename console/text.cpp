@@ -101,7 +101,8 @@ bool QuickRoundedUnits(double value, int decimals, long long& units) {
   if (decimals > 15) return false;
   double scaled = std::fabs(value) * kPow10[decimals];
   if (!(scaled < 1e15)) return false;
-  double whole = std::floor(scaled);
+  // Truncation is the floor here (0 <= scaled < 1e15), without a call to floor.
+  double whole = static_cast<double>(static_cast<long long>(scaled));
   double fraction = scaled - whole;
   // Without decimals nothing was multiplied: an exact half is the value's own, and
   // goes away from zero.

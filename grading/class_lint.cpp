@@ -245,6 +245,7 @@ ClassLint::ClassLint(const ReadBuffer& rb) : s_(std::make_unique<State>(rb)) {}
 ClassLint::~ClassLint() = default;
 
 void ClassLint::StudentBegins(int) {
+  if (s_->students.empty()) s_->students.reserve(RoomForStudents(s_->rb));
   s_->students.emplace_back();
 }
 

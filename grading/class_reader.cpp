@@ -833,6 +833,12 @@ void CountingPass(ReadBuffer& rb, ClassData& cls) {
   rb.FirstStudentBytes = DataOffset(rb) - studentStart;
 }
 
+std::size_t RoomForStudents(const ReadBuffer& rb) {
+  uint64_t perStudent = std::max<uint64_t>(rb.FirstStudentBytes, 8);
+  return static_cast<std::size_t>(
+      std::min<uint64_t>(rb.MemorySize / perStudent * 5 / 4 + 16, MaxStudents()) + 1);
+}
+
 void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
   const ReaderRules& rules = rb.Rules;
   BackToStart(rb);
@@ -840,11 +846,8 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
   rb.CommentsFollow = false;
   cls.StudentCount = 0;
   const int storeLimit = MaxStudents();
-  // Room set aside for as many students as there are bytes for, when each takes about
-  // as many as the first, so that a large class is not moved as it grows.
-  uint64_t perStudent = std::max<uint64_t>(rb.FirstStudentBytes, 8);
-  std::size_t expected = static_cast<std::size_t>(
-      std::min<uint64_t>(rb.MemorySize / perStudent * 5 / 4 + 16, storeLimit) + 1);
+  // Room set aside, so that a large class is not moved as it grows.
+  const std::size_t expected = RoomForStudents(rb);
   cls.Students.assign(1, StudentRecord{});
   cls.Students.reserve(expected);
   SizeTable(cls.RawTable, cls.TestCount, 0);

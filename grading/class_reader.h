@@ -179,6 +179,10 @@ std::string ReadLine(ReadBuffer& rb);
 // The three passes. The counting pass also resets what the others fill.
 void CountingPass(ReadBuffer& rb, ClassData& cls);
 void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events = nullptr);
+// The students that the reading pass sets room aside for (and one more, as entry 0
+// of the students is unused): as many as there are bytes for when each takes about
+// as many as the first (after the counting pass), within the limit.
+std::size_t RoomForStudents(const ReadBuffer& rb);
 void CommentsPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events = nullptr);
 
 // The whole read of a class file in memory: the three passes (for tests and fuzzing).

@@ -111,7 +111,11 @@ void OmitLowest() {
   }
 }
 
-void ProcessScores() {
+namespace {
+
+// ProcessScores; without `statistics` the columns' statistics are left as they were
+// copied, for FinishAverages, which makes them anew from the scores it puts back.
+void BuildProcessedTable(bool statistics) {
   ShowStatus(StatusStep::kCalculating, "Calculating");
   Class.ProcessedTable = Class.RawTable;
   Processing.SubstituteStdDev = ComputeSubstituteStdDev();
@@ -120,8 +124,15 @@ void ProcessScores() {
     ComputeColumn28(Class.ProcessedTable);
     OmitLowest();
   }
-  RecomputeTable(Class.ProcessedTable, false);
+  if (statistics)
+    RecomputeTable(Class.ProcessedTable, false);
+  else
+    ComputeColumn28(Class.ProcessedTable);
 }
+
+}  // namespace
+
+void ProcessScores() { BuildProcessedTable(true); }
 
 void FinishAverages() {
   ScoreTable& processed = Class.ProcessedTable;
@@ -165,7 +176,7 @@ bool ConvertTable() {
 }
 
 void WeighScores() {
-  ProcessScores();
+  BuildProcessedTable(!Run.AveragesMode);
   if (Run.AveragesMode) FinishAverages();
 }
 

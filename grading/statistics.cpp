@@ -42,14 +42,14 @@ void ComputeColumn28(ScoreTable& table) {
   const std::size_t n = static_cast<std::size_t>(Class.StudentCount) + 1;
   std::vector<double>& result = table[kAvgColumn].Values;
   std::vector<double> total(n, 0.0);
-  for (int t = 1; t <= Class.TestCount; ++t) {
-    const std::vector<double>& values = table[t].Values;
-    for (std::size_t s = 1; s < n; ++s) {
-      double v = values[s];
-      if (v > DroppedMark && v != MissingMark) total[s] += v;
-    }
-  }
   if (!Run.AveragesMode) {
+    for (int t = 1; t <= Class.TestCount; ++t) {
+      const std::vector<double>& values = table[t].Values;
+      for (std::size_t s = 1; s < n; ++s) {
+        double v = values[s];
+        if (v > DroppedMark && v != MissingMark) total[s] += v;
+      }
+    }
     for (std::size_t s = 1; s < n; ++s) result[s] = total[s];
     return;
   }
@@ -61,7 +61,9 @@ void ComputeColumn28(ScoreTable& table) {
     const double weight = everyWeight ? Run.TestWeights[t] : 1.0;
     for (std::size_t s = 1; s < n; ++s) {
       double v = values[s];
-      if (v > DroppedMark && (everyWeight || v != MissingMark)) weightSum[s] += weight;
+      if (!(v > DroppedMark)) continue;
+      if (v != MissingMark) total[s] += v;
+      if (everyWeight || v != MissingMark) weightSum[s] += weight;
     }
   }
   for (std::size_t s = 1; s < n; ++s) result[s] = weightSum[s] > 0 ? total[s] / weightSum[s] : 0;

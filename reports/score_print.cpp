@@ -1,6 +1,9 @@
 #include "reports/score_print.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "console/frame.h"
 #include "console/printer.h"
@@ -185,11 +188,53 @@ void PrintWeighting() {
 
 namespace {
 
-// Appends "|" and the score rounded to a whole number, right-aligned in `width`, with
-// no texts in between: a large class prints a million cells.
-void AppendWholeCell(std::string& line, double value, int width) {
-  line += '|';
-  console::AppendRealStr(line, value, width, 0);
+// A printed row made in place, without a string of its own: a large class prints a
+// million cells. A printed line holds at most 255 bytes; what would go past is dropped.
+class RowText {
+ public:
+  void Clear() { size_ = 0; }
+  void Put(std::string_view text) {
+    std::size_t n = std::min(text.size(), sizeof bytes_ - size_);
+    std::memcpy(bytes_ + size_, text.data(), n);
+    size_ += n;
+  }
+  void Put(char c) {
+    if (size_ < sizeof bytes_) bytes_[size_++] = c;
+  }
+  std::string_view View() const { return {bytes_, size_}; }
+
+ private:
+  char bytes_[255];
+  std::size_t size_ = 0;
+};
+
+// A score or average as RealStr gives it, right-aligned in `width`.
+void PutReal(RowText& row, double value, int width, int decimals) {
+  static std::string text;
+  text.clear();
+  console::AppendRealStr(text, value, width, decimals);
+  row.Put(text);
+}
+
+// "|" and the score rounded to a whole number, right-aligned in `width`.
+void PutWholeCell(RowText& row, double value, int width) {
+  // Most cells hold a whole score of at most three digits: its text comes from a table.
+  static const auto kWholeScores = [] {
+    std::array<std::array<char, 3>, 1000> texts{};
+    for (int n = 0; n < 1000; ++n)
+      texts[n] = {n < 100 ? ' ' : static_cast<char>('0' + n / 100),
+                  n < 10 ? ' ' : static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+    return texts;
+  }();
+  if (width >= 3 && width <= 8 && value >= 0 && value < 1000 && value == static_cast<int>(value)) {
+    char cell[12] = {'|', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    const auto& text = kWholeScores[static_cast<std::size_t>(value)];
+    std::copy(text.begin(), text.end(), cell + 1 + width - 3);
+    row.Put(std::string_view(cell, static_cast<std::size_t>(width) + 1));
+    return;
+  }
+  row.Put('|');
+  PutReal(row, value, width, 0);
 }
 
 // The student's name part of a row: margin, name and, where they show, the class
@@ -210,33 +255,31 @@ std::string NamePart(int i) {
 
 // The student's row of a group: the name part, the group's cells and, on the last
 // group, the average or total.
-std::string StudentRow(const grading::ScoreTable& scores, const grading::ScoreColumn& averages,
-                       const TestGroup& group, bool last, const std::string& name, int i,
-                       int decimals) {
+void StudentRow(const grading::ScoreTable& scores, const grading::ScoreColumn& averages,
+                const TestGroup& group, bool last, const std::string& name, int i, int decimals,
+                RowText& row) {
   const PrintLayoutData& p = PrintLayout;
   const std::string s = p.Spacer();
   const int w = p.ScoreCellWidth;
   const bool processedDrops = Run.ScoreMode == 3;
-  std::string line;
-  line.reserve(name.size() + 8 * static_cast<std::size_t>(group.Last - group.First + 2));
-  line += name;
+  row.Clear();
+  row.Put(name);
   for (int j = group.First; j <= group.Last; ++j) {
     double v = scores[j].Values[i];
     bool dropped = v == grading::DroppedMark ||
                    (processedDrops && Class.ProcessedTable[j].Values[i] == grading::DroppedMark);
     if (dropped || v == grading::MissingMark) {
-      line += s;
-      line += dropped ? " / " : " X ";
+      row.Put(s);
+      row.Put(dropped ? " / " : " X ");
     } else {
-      AppendWholeCell(line, v, w - 1);
+      PutWholeCell(row, v, w - 1);
     }
   }
-  line += '|';
+  row.Put('|');
   if (last) {
-    console::AppendRealStr(line, averages.Values[i], 5, decimals);
-    line += '|';
+    PutReal(row, averages.Values[i], 5, decimals);
+    row.Put('|');
   }
-  return line;
 }
 
 // The pieces of the group being printed.
@@ -269,8 +312,10 @@ void PrintGroupRows(const grading::ScoreTable& scores, const grading::ScoreColum
                     const GroupPrint& g) {
   const int d = AverageDecimals(averages);
   StartTablePage(g);
+  RowText row;
   for (int i = 1; i <= Class.StudentCount; ++i) {
-    Line(StudentRow(scores, averages, g.group, g.last, g.names[static_cast<std::size_t>(i)], i, d));
+    StudentRow(scores, averages, g.group, g.last, g.names[static_cast<std::size_t>(i)], i, d, row);
+    console::PrintLine(row.View(), 1);
     ScorePrint.LineCount += 1;
     FollowRow(i, ScorePrint.LineCount, g.paged, g.separator, [&g] { StartTablePage(g); });
   }

@@ -13,6 +13,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/host_paths.h"
+#include "platform/temporary_names.h"
 
 namespace platform {
 namespace {
@@ -159,7 +160,9 @@ bool OutputSet::OpenTemp(Output& o, std::string& error) {
   std::snprintf(suffix, sizeof suffix, ".%s-%ld-%u.part", tag_.c_str(), static_cast<long>(::getpid()),
                 ++made);
   o.temp = o.where.path + suffix;
-  o.tempFd = ::open(o.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  o.tempFd = MakeNotedTemporary(o.temp, [](std::string& name) {
+    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  });
   if (o.tempFd >= 0) return true;
   int saved = errno;
   o.temp.clear();
@@ -172,6 +175,7 @@ void OutputSet::DropTemp(Output& o, int reason, std::string& error) {
   if (o.tempFd >= 0) ::close(o.tempFd);
   o.tempFd = -1;
   ::unlink(o.temp.c_str());
+  ForgetTemporary(o.temp);
   o.temp.clear();
   error = "can't write " + o.shown + ": " + HostReason(reason);
 }
@@ -223,6 +227,10 @@ bool OutputSet::WriteStream(Output& o, const std::string& bytes, std::string& er
 bool OutputSet::PlaceFiles(std::string& error) {
   std::size_t done = 0;
   std::string trouble;
+  // From here a temporary name may hold an old file, exchanged for its new one: no
+  // signal removes it any more.
+  for (Output& o : outputs_)
+    if (!o.temp.empty()) ForgetTemporary(o.temp);
   for (; done < outputs_.size(); ++done) {
     Output& o = outputs_[done];
     if (o.temp.empty()) continue;
@@ -311,7 +319,10 @@ void OutputSet::Abandon() {
   for (Output& o : outputs_) {
     if (o.tempFd >= 0) ::close(o.tempFd);
     o.tempFd = -1;
-    if (!o.temp.empty() && !o.placed) ::unlink(o.temp.c_str());
+    if (!o.temp.empty() && !o.placed) {
+      ::unlink(o.temp.c_str());
+      ForgetTemporary(o.temp);
+    }
     if (!o.placed) o.temp.clear();
   }
 }

@@ -1,7 +1,6 @@
 #include "print/pdf_output.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "platform/host_paths.h"
 #include "platform/output_files.h"
+#include "platform/temporary_names.h"
 #include "print/brprint_app.h"
 
 namespace brprint {
@@ -42,38 +42,15 @@ bool WriteAllTo(int fd, const char* data, size_t length) {
   return true;
 }
 
-// The named temporary file of the run, for the signal handler (which may only read a
-// plain buffer); empty when there is none.
-char TemporaryName[4096];
-
-void ForgetTemporary() { TemporaryName[0] = '\0'; }
-
-void RemoveAndEnd(int sig) {
-  if (TemporaryName[0] != '\0') unlink(TemporaryName);
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
 // A temporary file with a name, in folder; the fallback where the file system has no
 // unnamed files, and the way to replace a file.
 int NamedTemporary(const std::string& folder, std::string& name) {
   std::string pattern = (std::filesystem::path(folder) / ".brprint-XXXXXX").string();
-  if (pattern.size() >= sizeof TemporaryName) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  // Blocked while the name is made and noted, so that a signal never misses it.
-  sigset_t ending, old;
-  sigemptyset(&ending);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, sig);
-  sigprocmask(SIG_BLOCK, &ending, &old);
-  int fd = mkstemp(pattern.data());
-  if (fd >= 0) {
-    name = pattern;
-    std::memcpy(TemporaryName, pattern.c_str(), pattern.size() + 1);
-  }
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  return fd;
+  return platform::MakeNotedTemporary(name, [&pattern](std::string& made) {
+    int fd = mkstemp(pattern.data());
+    if (fd >= 0) made = pattern;
+    return fd;
+  });
 }
 
 bool WritePending(PdfStore& s) {
@@ -144,7 +121,7 @@ bool Put(PdfStore& s, const unsigned char* data, size_t length) {
       if (s.fd < 0) s.fd = NamedTemporary(folder, s.named);
       if (!s.named.empty()) {
         unlink(s.named.c_str());
-        ForgetTemporary();
+        platform::ForgetTemporary(s.named);
         s.named.clear();
       }
     }
@@ -167,7 +144,7 @@ bool NameFileStore(PdfStore& s, const std::string& path, bool replace, std::stri
       s.error = Reason("cannot write " + target);
       return false;
     }
-    ForgetTemporary();
+    platform::ForgetTemporary(s.named);
     s.named.clear();
     written = target;
     return true;
@@ -238,20 +215,10 @@ bool CopyStore(PdfStore& s, int to, std::string& error) {
 void CloseStore(PdfStore& s) {
   if (s.fd >= 0) close(s.fd);
   if (!s.named.empty()) unlink(s.named.c_str());
-  ForgetTemporary();
+  platform::ForgetTemporary(s.named);
   s = PdfStore{};
 }
 
-void RemoveTemporaryOnTermination() {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    struct sigaction old {};
-    // One that the caller ignores (nohup) stays ignored.
-    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction sa {};
-    sa.sa_handler = RemoveAndEnd;
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
-  }
-}
+void RemoveTemporaryOnTermination() { platform::RemoveTemporariesOnTermination(); }
 
 }  // namespace brprint

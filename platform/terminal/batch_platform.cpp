@@ -9,6 +9,7 @@
 
 #include "platform/fatal_screen.h"
 #include "platform/platform.h"
+#include "platform/temporary_names.h"
 #include "platform/terminal/host_heap.h"
 #include "platform/terminal/printer_port.h"
 
@@ -120,6 +121,8 @@ void RunWithoutTerminal(int argc, char** argv, const HeadlessProgram& program,
   // So does a file that grows past the size limit (EFBIG): the run removes what it
   // wrote and ends with its exit code for disk trouble.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A run that a signal stops removes the files it was writing.
+  RemoveTemporariesOnTermination();
   static HeadlessPlatform headless(program);
   SetCurrent(&headless);
   run(std::vector<std::string>(argv + 1, argv + argc));

@@ -251,6 +251,33 @@ class Outputs(unittest.TestCase):
         self.assertFalse(os.path.exists(self.path("uf.txt")))
         self.assertEqual(self.leftovers(), [])
 
+    def test_a_batch_run_stopped_by_a_signal_leaves_nothing(self):
+        # The reports of a large class are on their way into the file when the run
+        # waits for the workbook's maker, a stand-in here that says so and sleeps.
+        os.makedirs(self.path("bin"))
+        shutil.copy(program("brax"), self.path("bin", "brax"))
+        with open(self.path("bin", "brimport"), "w") as f:
+            f.write("#!/bin/sh\ntouch \"$READY\"\nexec sleep 30\n")
+        os.chmod(self.path("bin", "brimport"), 0o755)
+        rows = ["Student%04d, Ann, 91, BIOL, %s" % (s, ", ".join(str(40 + (s * t) % 61) for t in range(1, 31)))
+                for s in range(1, 3001)]
+        self.write("big.txt", ("\n".join(rows) + "\n").encode())
+        self.write("old.txt", b"last week's report")
+        env = dict(os.environ, BRAX_PRINTER="", READY=self.path("ready"))
+        run = subprocess.Popen([self.path("bin", "brax"), "big.txt", "--print", "unweighted", "-o", "old.txt",
+                                "--xlsx", "g.xlsx"], cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+        end = time.monotonic() + 10
+        while not os.path.exists(self.path("ready")) and time.monotonic() < end:
+            time.sleep(0.02)
+        self.assertNotEqual(self.leftovers(), [], "the reports were not written ahead")
+        run.send_signal(signal.SIGTERM)
+        self.assertEqual(run.wait(timeout=10), -signal.SIGTERM)
+        os.killpg(run.pid, signal.SIGKILL)  # the stand-in
+        self.assertEqual(self.leftovers(), [])
+        self.assertEqual(self.read("old.txt"), b"last week's report")
+        self.assertFalse(os.path.exists(self.path("g.xlsx")))
+
     def test_brprint_killed_while_replacing_leaves_nothing(self):
         stream = subprocess.run([program("brax"), "biology.txt", "--print", "unweighted", "-o", "-"],
                                 cwd=self.dir, env=dict(os.environ, BRAX_PRINTER=""),

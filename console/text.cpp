@@ -92,13 +92,15 @@ namespace {
 constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
+}  // namespace
+
 // The value rounded to `decimals` places, as a count of units of the last place (1234
 // for 12.34 at two decimals), without the shortest-digits pass, for a value whose
 // digits past the last kept decimal are plainly not a half: its rounding is then the
 // same on the binary value as on its decimal text. False where the two could differ (a
 // tie such as 1.005, or digits too many for a long long).
 bool QuickRoundedUnits(double value, int decimals, long long& units) {
-  if (decimals > 15) return false;
+  if (decimals < 0 || decimals > 15) return false;
   double scaled = std::fabs(value) * kPow10[decimals];
   if (!(scaled < 1e15)) return false;
   // Truncation is the floor here (0 <= scaled < 1e15), without a call to floor.
@@ -115,6 +117,8 @@ bool QuickRoundedUnits(double value, int decimals, long long& units) {
   units = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
   return true;
 }
+
+namespace {
 
 bool QuickFixedText(double value, int decimals, std::string& out) {
   long long n = 0;

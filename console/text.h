@@ -24,6 +24,10 @@ std::string IntStr(int16_t value, int width);
 std::string RealStr(double value, int width, int decimals);
 // RealStr's text added to `out` (for rows of many numbers).
 void AppendRealStr(std::string& out, double value, int width, int decimals);
+// The value's magnitude rounded to `decimals` places as RealStr rounds it, as a count
+// of units of the last place (1234 for 12.34 at two decimals), made without its text;
+// false where only the text can tell (a tie such as 1.005, or too many digits).
+bool QuickRoundedUnits(double value, int decimals, long long& units);
 std::string RealFit(double value, int width);
 // An empty set stands for the blank alone.
 std::string TrimChars(const std::string& text, const CharSet& chars);

@@ -218,7 +218,7 @@ void PutReal(RowText& row, double value, int width, int decimals) {
 
 // "|" and the score rounded to a whole number, right-aligned in `width`.
 void PutWholeCell(RowText& row, double value, int width) {
-  // Most cells hold a whole score of at most three digits: its text comes from a table.
+  // Most cells round to at most three digits: their text comes from a table.
   static const auto kWholeScores = [] {
     std::array<std::array<char, 3>, 1000> texts{};
     for (int n = 0; n < 1000; ++n)
@@ -226,9 +226,11 @@ void PutWholeCell(RowText& row, double value, int width) {
                   n < 10 ? ' ' : static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
     return texts;
   }();
-  if (width >= 3 && width <= 8 && value >= 0 && value < 1000 && value == static_cast<int>(value)) {
+  long long units = 0;
+  if (width >= 3 && width <= 8 && value >= 0 && value < 1000 &&
+      console::QuickRoundedUnits(value, 0, units) && units < 1000) {
     char cell[12] = {'|', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    const auto& text = kWholeScores[static_cast<std::size_t>(value)];
+    const auto& text = kWholeScores[static_cast<std::size_t>(units)];
     std::copy(text.begin(), text.end(), cell + 1 + width - 3);
     row.Put(std::string_view(cell, static_cast<std::size_t>(width) + 1));
     return;

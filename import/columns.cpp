@@ -8,12 +8,6 @@ namespace brimport {
 
 namespace {
 
-bool In(const std::string& folded, std::initializer_list<const char*> list) {
-  for (const char* s : list)
-    if (folded == s) return true;
-  return false;
-}
-
 bool EndsWith(const std::string& s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -173,6 +167,8 @@ Role SheetHeadingRole(const std::string& heading) {
   if (In(f, {"class", "year", "grade level", "classe", "klasse", "curso"})) return Role::kClass;
   if (In(f, {"major", "section", "period", "group", "groupe", "gruppe", "grupo"})) return Role::kMajor;
   if (In(f, {"grade", "letter grade", "final grade", "note", "letter"})) return Role::kGrade;
+  // brax's own L/W code, which a class file cannot take back without its letter.
+  if (f == "l/w") return Role::kOther;
   if (In(f, {"id", "student id", "student number", "id number", "sis user id", "sis login id",
              "email", "e-mail", "email address", "e-mail address", "login", "username"}))
     return Role::kIdentity;

@@ -69,6 +69,21 @@ bool PointsRow(const TableRow& row, const TableLayout& layout, bool firstAfterHe
          (name == "points" || name == "max" || name == "maximum" || name == "out of" || name == "possible"));
 }
 
+// A row of statistics under the students (brax's own High, Low, Mean and Std Dev, a
+// sheet's Average): a label in the name column and no other field of a student.
+bool StatisticsRow(const TableRow& row, const TableLayout& layout) {
+  if (!In(FoldCase(NameText(row, layout)), {"high", "low", "mean", "average", "median", "std dev", "std. dev.",
+                                            "standard deviation", "minimum"}))
+    return false;
+  for (std::size_t c = 0; c < layout.Columns.size(); ++c) {
+    Role r = layout.Columns[c].Kind;
+    if ((r == Role::kClass || r == Role::kMajor || r == Role::kGrade || r == Role::kIdentity) &&
+        !CellAt(row, c).empty())
+      return false;
+  }
+  return true;
+}
+
 bool GradeFits(const std::string& g) {
   std::string t = Trim(g);
   if (t.empty() || CharCount(t) > 2) return false;
@@ -111,6 +126,10 @@ bool BuildGradebook(const SheetTable& table, const TableLayout& layout, Reporter
     if (NameText(row, layout).empty()) {
       bool posting = layout.From == Source::kCanvas && students.empty();
       report.Note(row.Number, posting ? "a posting row, left out" : "a row with no name, left out");
+      continue;
+    }
+    if (!students.empty() && StatisticsRow(row, layout)) {
+      report.Note(row.Number, "a row of statistics (\"" + NameText(row, layout) + "\"), left out");
       continue;
     }
     if (row.Cells.size() > width) {

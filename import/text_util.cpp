@@ -153,4 +153,10 @@ std::vector<std::string> Words(std::string_view text) {
   return out;
 }
 
+bool In(const std::string& folded, std::initializer_list<const char*> list) {
+  for (const char* s : list)
+    if (folded == s) return true;
+  return false;
+}
+
 }  // namespace brimport

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ std::string CutChars(std::string_view text, std::size_t count);
 std::string Trim(std::string_view text);
 // Lower case for ASCII and for the letters of Latin-1 (É, Ü ...), for headings.
 std::string FoldCase(std::string_view text);
+// Whether the folded text is one of the words of the list.
+bool In(const std::string& folded, std::initializer_list<const char*> list);
 // Lower case with the accents of Latin letters dropped and every run of characters
 // that are neither letters nor digits made one blank: names compared leniently
 // ("Müller" and "MULLER", "Dvořák" and "Dvor?k" both fold to one form).

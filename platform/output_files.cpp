@@ -47,6 +47,16 @@ std::string CanonicalName(const std::string& path) {
   return (f == "/" ? f : f + "/") + NameOf(path);
 }
 
+
+// rename(2) with flags where the kernel and the file system have them: 0 on success.
+int MoveName(const std::string& from, const std::string& to, unsigned flags) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
+}
+
+}  // namespace
+
+std::string HostReason(int error) { return std::strerror(error); }
+
 bool WriteWhole(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
@@ -62,15 +72,6 @@ bool WriteWhole(int fd, std::string_view bytes) {
   }
   return true;
 }
-
-// rename(2) with flags where the kernel and the file system have them: 0 on success.
-int MoveName(const std::string& from, const std::string& to, unsigned flags) {
-  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
-}
-
-}  // namespace
-
-std::string HostReason(int error) { return std::strerror(error); }
 
 OutputWhere WhereOutputGoes(const std::string& hostPath) {
   OutputWhere w;

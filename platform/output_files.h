@@ -37,6 +37,10 @@ bool LockOutputFile(int fd);
 // The host's reason for the last failure, in words ("No such file or directory").
 std::string HostReason(int error);
 
+// Writes every byte to the descriptor, again after an interrupted write; false with
+// errno set when it could not (a write that took nothing is EIO).
+bool WriteWhole(int fd, std::string_view bytes);
+
 // Files that one run writes and puts in place together. Each file is written whole
 // under a name of its own beside its target, and only when every one is written are
 // they moved into place, each old file exchanged for its new one; when a move fails,

@@ -159,5 +159,28 @@ TEST(Workbook, BraxsTableAndCommentsComeOutAsAWorkbookWithTheSameCells) {
   EXPECT_EQ(check.code, 0) << check.out << check.err;
 }
 
+// A table that brax wrote comes back in as the class it came from: its statistics rows
+// and its L/W column are no students and no test.
+TEST(Workbook, BraxsOwnTableComesBackAsTheClassItCameFrom) {
+  TempDir dir;
+  const std::string biology = std::string(BRAX_SOURCE_DIR) + "/examples/biology.txt";
+  ASSERT_EQ(RunProgram(dir, Bin("brax"), {biology, "--csv", "table.csv", "--xlsx", "table.xlsx"}).code, 0);
+  // The table as brax writes it for a class without an L/W column.
+  std::vector<std::string> cells;
+  const std::string csv = ReadFile(dir / "table.csv");
+  const std::string want = WithoutColumn(csv, ',', 5, cells);
+  ASSERT_EQ(cells.front(), "L/W");
+  for (const std::string input : {"table.csv", "table.xlsx"}) {
+    SCOPED_TRACE(input);
+    Ran r = Brimport(dir, {input, "-o", "back.txt", "--force"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("a row of statistics (\"Std Dev\"), left out"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"L/W\": left out"), std::string::npos) << r.err;
+    Ran again = RunProgram(dir, Bin("brax"), {"back.txt", "--csv", "-"});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, want);
+  }
+}
+
 }  // namespace
 }  // namespace importtest

@@ -1,11 +1,7 @@
 #include "import/back_export.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "import/brimport_app.h"
 #include "import/cells.h"
@@ -58,23 +54,14 @@ bool RunBrax(const Options& o, BraxTable& table, std::string& error) {
     return false;
   }
   std::vector<std::string> args = {brax, o.ClassFile, "--csv", "-"};
-  std::string folder;
-  if (!o.Report.empty() && o.Report != "unweighted") {
-    const char* tmp = std::getenv("TMPDIR");
-    folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/brimport-XXXXXX";
-    if (!mkdtemp(folder.data())) {
-      error = "can't make a private folder for brax's report";
-      return false;
-    }
-    args.insert(args.end(), {"--print", o.Report, "-o", folder + "/report.txt"});
-  }
+  // The report is printed only so that the CSV holds its table: NUL takes its bytes.
+  if (!o.Report.empty() && o.Report != "unweighted") args.insert(args.end(), {"--print", o.Report, "-o", "NUL"});
   args.insert(args.end(), o.BraxOptions.begin(), o.BraxOptions.end());
   // Its standard error is brimport's: brax's complaints reach the user as it says them.
   platform::ChildOptions options;
   options.KeepOutput = true;
   options.ShareErrors = true;
   platform::ChildResult r = platform::RunHostProgram(args, "", options);
-  if (!folder.empty()) std::filesystem::remove_all(folder);
   if (!r.Started) {
     error = "can't start " + brax;
     return false;
@@ -225,8 +212,7 @@ int RunBack(const Options& o) {
   bool lossless = true;
   std::string bytes = EncodeText(out, table.Source.Enc, table.Source.ByteOrderMark, &lossless);
   if (!lossless) report.Note(0, "the new column holds characters that the export's encoding lacks: written as \"?\"");
-  WriteResult w = WriteOutput(o.Output, bytes, o.Force, error);
-  if (w != WriteResult::kWritten) {
+  if (!WriteOutput(o.Output, bytes, o.Force, error)) {
     report.Error(error);
     return kExitNotWritten;
   }

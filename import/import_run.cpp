@@ -67,8 +67,7 @@ int RunImport(const Options& o) {
     report.Error("the class file would not read right (" + problem + "): nothing written");
     return kExitNotTaken;
   }
-  WriteResult w = WriteOutput(o.Output, written.Bytes, o.Force, error);
-  if (w != WriteResult::kWritten) {
+  if (!WriteOutput(o.Output, written.Bytes, o.Force, error)) {
     report.Error(error);
     return kExitNotWritten;
   }

@@ -3,19 +3,12 @@
 // that a reader never sees half a file. An existing file is replaced only when asked.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace brimport {
 
-enum class WriteResult { kWritten, kExists, kFailed };
-
-// Writes `bytes`. On kExists and kFailed, `error` says why.
-WriteResult WriteOutput(const std::string& path, const std::string& bytes, bool force, std::string& error);
-
-// The same for a file that a library makes by name: `make` writes the temporary path
-// given to it (false: failed, with `error` set by it).
-WriteResult WriteOutputWith(const std::string& path, bool force, std::string& error,
-                            const std::function<bool(const std::string& temp)>& make);
+// Writes `bytes`; false with `error` saying why (the file is there and `force` was
+// not given, or it could not be written).
+bool WriteOutput(const std::string& path, const std::string& bytes, bool force, std::string& error);
 
 }  // namespace brimport

@@ -13,7 +13,7 @@
 #include "import/options.h"
 #include "import/output_file.h"
 #include "import/sheet_table.h"
-#include "platform/output_files.h"
+#include "platform/temporary_names.h"
 
 namespace brimport {
 
@@ -145,28 +145,24 @@ int RunXlsx(const Options& o) {
     return kExitUsage;
   }
   BraxCsv csv = SplitBraxCsv(bytes);
-  auto make = [&](const std::string& temp) {
-    error = WriteWorkbook(csv, temp);
-    return error.empty();
-  };
-  WriteResult w;
-  if (o.Output == "-" || platform::WhereOutputGoes(o.Output).kind != platform::OutputKind::kFile) {
-    // libxlsxwriter writes a named file: a private one, then its bytes out (to standard
-    // output, an inherited descriptor, a device or a FIFO).
-    const char* tmp = std::getenv("TMPDIR");
-    std::string temp = std::string(tmp && *tmp ? tmp : "/tmp") + "/brimport-XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0 || (close(fd), !make(temp)) || !ReadInputBytes(temp, bytes, error)) {
-      if (fd >= 0) unlink(temp.c_str());
-      std::fprintf(stderr, "brimport: %s\n", error.empty() ? "can't make the workbook" : error.c_str());
-      return kExitNotWritten;
-    }
-    unlink(temp.c_str());
-    w = WriteOutput(o.Output, bytes, true, error);
-  } else {
-    w = WriteOutputWith(o.Output, o.Force, error, make);
+  // libxlsxwriter writes a named file: a private one (removed if a signal ends the
+  // run), whose bytes are then written out as every other output is.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string temp;
+  int fd = platform::MakeNotedTemporary(temp, [tmp](std::string& name) {
+    name = std::string(tmp && *tmp ? tmp : "/tmp") + "/brimport-XXXXXX";
+    return mkstemp(name.data());
+  });
+  if (fd >= 0) close(fd);
+  if (fd < 0 || !(error = WriteWorkbook(csv, temp)).empty() || !ReadInputBytes(temp, bytes, error)) {
+    std::fprintf(stderr, "brimport: %s\n", error.empty() ? "can't make the workbook" : error.c_str());
+    if (fd >= 0) unlink(temp.c_str());
+    platform::ForgetTemporary(temp);
+    return kExitNotWritten;
   }
-  if (w != WriteResult::kWritten) {
+  unlink(temp.c_str());
+  platform::ForgetTemporary(temp);
+  if (!WriteOutput(o.Output, bytes, o.Force, error)) {
     std::fprintf(stderr, "brimport: %s\n", error.c_str());
     return kExitNotWritten;
   }

@@ -131,10 +131,16 @@ OutputSet::~OutputSet() {
     if (o.lockFd >= 0) ::close(o.lockFd);
 }
 
-bool OutputSet::Add(const std::string& hostPath, const std::string& shown, std::string& error) {
+bool OutputSet::Add(const std::string& hostPath, const std::string& shown, std::string& error,
+                    bool mayReplace) {
   Output o;
   o.shown = shown;
   o.where = WhereOutputGoes(hostPath);
+  o.keepOld = !mayReplace;
+  if (o.keepOld && o.where.kind == OutputKind::kFile && o.where.exists) {
+    error = shown + " exists";
+    return false;
+  }
   if (o.where.kind == OutputKind::kFile && o.where.exists) {
     // Held from now until the run ends: another program that writes the file is seen
     // at once, and none starts writing it meanwhile.
@@ -245,9 +251,16 @@ bool OutputSet::PlaceFiles(std::string& error) {
       break;
     }
     if (fd >= 0) ::close(fd);
-    bool there = ::access(o.where.path.c_str(), F_OK) == 0;
+    bool there = !o.keepOld && ::access(o.where.path.c_str(), F_OK) == 0;
     int rc = MoveName(o.temp, o.where.path, there ? RENAME_EXCHANGE : RENAME_NOREPLACE);
-    if (rc != 0 && errno == EINVAL) {
+    if (rc != 0 && errno == EINVAL && o.keepOld) {
+      // A file system without the no-replace rename: a hard link never replaces.
+      rc = ::link(o.temp.c_str(), o.where.path.c_str());
+      if (rc == 0) {
+        ::unlink(o.temp.c_str());
+        o.temp.clear();
+      }
+    } else if (rc != 0 && errno == EINVAL) {
       // A file system without exchanges: the old file goes first (a file system that
       // flushes a file renamed over another would hold the run), then the new one.
       // This one cannot be put back.

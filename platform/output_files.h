@@ -55,8 +55,11 @@ class OutputSet {
   ~OutputSet();
 
   // Adds an output (a host path, `shown` as the user wrote it) and locks its file.
-  // False with `error` when another program is writing it.
-  bool Add(const std::string& hostPath, const std::string& shown, std::string& error);
+  // False with `error` when another program is writing it, or when the file is there
+  // already and may not be replaced (then no file that appears meanwhile is replaced
+  // either).
+  bool Add(const std::string& hostPath, const std::string& shown, std::string& error,
+           bool mayReplace = true);
   // Writes every output's bytes (in the order added) and puts the files in place.
   // False with `error` when something could not be written: the files are then all
   // as they were, unless `error` says which were placed.
@@ -81,6 +84,7 @@ class OutputSet {
     uint64_t dev = 0, ino = 0;
     bool placed = false, exchanged = false;
     bool forGood = false;  // placed where no exchange was possible: not put back
+    bool keepOld = false;  // never put in place over a file
   };
   bool OpenTemp(Output& o, std::string& error);
   bool WriteTemp(Output& o, std::string_view bytes, std::string& error);

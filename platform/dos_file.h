@@ -44,6 +44,9 @@ class DosFile {
   // symbolic link to the file it names. The file that ClaimOutputFile opened is taken
   // over.
   int Create(const std::string& dosName);
+  // Create for a host path as it stands: no device names, no search without regard to
+  // case (for a path the host already resolved).
+  int CreateHost(const std::string& hostPath) { return OpenOutput(hostPath, true); }
   // got/written: the bytes actually moved, also when the result is an error.
   int Read(void* buffer, std::size_t count, std::size_t& got);
   int Write(const void* buffer, std::size_t count, std::size_t& written);

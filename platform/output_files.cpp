@@ -221,7 +221,7 @@ bool OutputSet::WriteStream(Output& o, const std::string& bytes, std::string& er
     return false;
   }
   DosFile f;
-  int rc = f.Create(o.where.path);
+  int rc = f.CreateHost(o.where.path);
   std::size_t written = 0;
   if (rc == kIoOk) rc = f.Write(bytes.data(), bytes.size(), written);
   int closed = f.Close();

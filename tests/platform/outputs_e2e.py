@@ -17,6 +17,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -211,6 +212,21 @@ class Outputs(unittest.TestCase):
                 self.assertIn(b"-o and --csv name the same file", result.stderr)
         self.assertEqual(self.read("x.txt"), b"kept")
         self.assertFalse(os.path.exists(self.path("new.txt")))
+
+    def test_a_fifo_of_a_device_name_is_written_as_a_fifo(self):
+        # brimport takes host names: a FIFO called prn is a FIFO, not the printer.
+        os.mkfifo(self.path("prn"))
+        got = []
+        reader = threading.Thread(target=lambda: got.append(open(self.path("prn"), "rb").read()))
+        reader.start()
+        self.write("g.csv", b"Last name,First name,Quiz\nAmes,Ann,7\n")
+        result = subprocess.run([program("brimport"), "g.csv", "-o", "prn"], cwd=self.dir,
+                                capture_output=True, timeout=20, env=dict(os.environ, BRAX_PRINTER=""))
+        if result.returncode != 0:
+            open(self.path("prn"), "wb").close()  # lets the reader go
+        reader.join(10)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"Ames, Ann", got[0])
 
     def test_a_fifo_without_a_reader_ends_the_run(self):
         os.mkfifo(self.path("ff"))

@@ -10,6 +10,7 @@
 #include "import/read_back.h"
 #include "import/reporter.h"
 #include "import/sheet_table.h"
+#include "platform/host_paths.h"
 
 namespace brimport {
 
@@ -18,7 +19,7 @@ namespace {
 // The input's name without its folders and extension.
 std::string DefaultTitle(const std::string& input) {
   if (input == "-") return "Class";
-  std::string base = input.substr(input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1);
+  std::string base = platform::NameOf(input);
   std::size_t dot = base.rfind('.');
   return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }

@@ -2,8 +2,6 @@
 # timed as whole processes beside `brax --version`; and each report of the largest
 # class beside wc and cat, with its peak memory.
 # Run: cmake --build build --target bench_batch
-add_executable(peak_rss ${CMAKE_CURRENT_LIST_DIR}/peak_rss.c)
-set_target_properties(peak_rss PROPERTIES LINKER_LANGUAGE C)
 find_package(Python3 COMPONENTS Interpreter)
 if(TARGET brax AND Python3_Interpreter_FOUND)
   add_custom_target(bench_batch

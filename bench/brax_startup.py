@@ -124,13 +124,10 @@ def main():
         print(f"  bare C program to its screen {net(shown, 'bare'):.2f} ms, and out after the key {net(ended, 'bare'):.2f} ms")
         print(f"  the harness alone: {statistics.median(shown['harness']) * 1000:.2f} ms to the marker, "
               f"{statistics.median(ended['harness']) * 1000:.2f} ms to the end")
-        ratio = round(net(shown, "brax") / net(shown, "bare"), 2)  # judged as shown
+        ratio = net(shown, "brax") / net(shown, "bare")
         whole = net(ended, "brax") / net(ended, "bare")
         print(f"  launch to the screen and out again: brax / bare = {whole:.2f}")
-        verdict = "PASS" if ratio <= bound else "FAIL"
-        print(f"figure: brax launch to the main menu / bare C program ({args.link} link) = {ratio:.2f} "
-              f"(bound <= {bound}) {verdict}")
-        ok = ratio <= bound
+        ok = figure(f"brax launch to the main menu / bare C program ({args.link} link)", ratio, bound)
         ok &= largest_launch(args, tmp)
         return 0 if ok else 1
 

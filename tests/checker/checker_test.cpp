@@ -68,6 +68,7 @@ class Recorder : public platform::FakePlatform {
   platform::Key ReadKey() override {
     Look();
     ++keyReads;
+    listingAtReads.push_back(Listing());
     return FakePlatform::ReadKey();
   }
   // At the end the cursor has been put back for the shell: every row up to the last
@@ -99,6 +100,7 @@ class Recorder : public platform::FakePlatform {
   }
   void Restart() {
     started = false;
+    listingAtReads.clear();
     rows_.clear();
     prev_.clear();
     prevCursor_ = 0;
@@ -111,6 +113,7 @@ class Recorder : public platform::FakePlatform {
   }
   bool started = false;
   int keyReads = 0;
+  std::vector<std::string> listingAtReads;  // the listing so far, at each key read
   int pauses = 0;
 
  private:
@@ -318,8 +321,8 @@ TEST_F(CheckerTest, PastFiftyStudentsPgDnListsAPageAndEndTheRest) {
   std::string file;
   for (int s = 1; s <= 200; ++s) file += "N" + std::to_string(s) + ",F,92,BIO,1\n";
   Write("BIG", file);
-  auto listed = [&](int student) {
-    return fake.Listing().find("==>" + std::to_string(student) + ": N") != std::string::npos;
+  auto listed = [](const std::string& listing, int student) {
+    return listing.find("==>" + std::to_string(student) + ": N") != std::string::npos;
   };
   fake.TypeText(" x");  // the start, then the stop at the 60th student
   fake.PressExtended(81);  // PgDn: students 60 to 81 at once
@@ -328,7 +331,13 @@ TEST_F(CheckerTest, PastFiftyStudentsPgDnListsAPageAndEndTheRest) {
   fake.PressDuringListing({59});
   EXPECT_EQ(Run({"BIG"}), 0);
   EXPECT_EQ(fake.pauses, 59);  // a pause after each of the first 59 students only
-  EXPECT_TRUE(listed(81));
+  // The keys read: the start, the stop, PgDn, End, and Enter for the comments. PgDn's
+  // page ends in the stop after student 81; End lists 82 to 200 with no stop between.
+  ASSERT_EQ(fake.listingAtReads.size(), 5u);
+  const std::string& atEnd = fake.listingAtReads[3];
+  EXPECT_TRUE(listed(atEnd, 81));
+  EXPECT_FALSE(listed(atEnd, 82));
+  EXPECT_TRUE(listed(fake.listingAtReads[4], 200));
   EXPECT_NE(fake.ScreenText().find("> 200 students."), std::string::npos);
   EXPECT_NE(fake.Listing().find(kPagingKeys), std::string::npos);
 

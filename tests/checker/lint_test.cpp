@@ -173,8 +173,6 @@ TEST_F(LintTest, AnEmptyFieldAtEveryColumn) {
 // Past the limits brax stops; past the 1990 limits only BRAX_LIMITS=1990 (and an older
 // copy of the suite) would.
 TEST_F(LintTest, TheLimitsOfEachSetting) {
-  std::string students;
-  for (int s = 1; s <= 10000; ++s) students += "S" + std::to_string(s) + ", F, 92, BIOL, 1\n";
   const char* keep = ", which BRAX_LIMITS=1990 and older copies of the suite keep\n";
   struct {
     std::string what, file, env, out;
@@ -190,7 +188,7 @@ TEST_F(LintTest, TheLimitsOfEachSetting) {
            Lines(1, 51, "S#, F, 92, BIOL" + Scores(28)), "",
        "F:1: note: 28 scores per student: past the 1990 limit of 27" + std::string(keep) +
            "F:52: note: a 51st student: past the 1990 limit of 50 students" + keep, 0},
-      {"10000 students", students, "",
+      {"10000 students", Lines(1, 10000, "S#, F, 92, BIOL, 1"), "",
        "F:51: note: a 51st student: past the 1990 limit of 50 students" + std::string(keep) +
            "F:10000: warning: a 10000th student: brax stops with \"More than 9999 students.\"\n", 1},
       {"100 scores", "Ames, Ann, 92, BIOL" + Scores(100) + "\n", "",
@@ -576,16 +574,12 @@ TEST_F(LintTest, WorkbooksAndExportsNeedBrimport) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Write("F", c.bytes);
-    std::string cmd = "cd '" + dir_.string() + "' && PATH=/usr/bin:/bin BRAX_PRINTER=prn.out ./brcheck --lint F"
-                      " >out.txt 2>err.txt; echo $? >code.txt";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(Slurp(dir_ / "err.txt"), "brcheck: F: cannot be read: brimport is not installed\n");
-    EXPECT_EQ(Slurp(dir_ / "code.txt"), "2\n");
-    cmd = "cd '" + dir_.string() + "' && PATH=/usr/bin:/bin BRAX_PRINTER=prn.out ./brax F --print "
-          "unweighted -o rep.txt >out.txt 2>err.txt; echo $? >code.txt";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(Slurp(dir_ / "err.txt"), "brax: Can't read F: brimport is not installed\n");
-    EXPECT_EQ(Slurp(dir_ / "code.txt"), "1\n");
+    LintResult r = RunCommand("PATH=/usr/bin:/bin ./brcheck --lint F");
+    EXPECT_EQ(r.err, "brcheck: F: cannot be read: brimport is not installed\n");
+    EXPECT_EQ(r.code, 2);
+    r = RunCommand("PATH=/usr/bin:/bin ./brax F --print unweighted -o rep.txt");
+    EXPECT_EQ(r.err, "brax: Can't read F: brimport is not installed\n");
+    EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(fs::exists(dir_ / "rep.txt"));
   }
   // Near misses are plain text: the heading row is lint's own finding.

@@ -13,18 +13,11 @@
 #include <memory>
 
 #include "console/frame.h"
+#include "fuzz_support.h"
 #include "grading/class_reader.h"
 #include "grading/class_spelling.h"
 #include "platform/class_text.h"
 #include "platform/fake_platform.h"
-
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // A fresh platform for each input, so nothing it records piles up across runs.
@@ -46,18 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const platform::Encoding kModes[] = {platform::Encoding::kAuto, platform::Encoding::kCp437,
                                                 platform::Encoding::kUtf8, platform::Encoding::kCp1252};
     text = platform::DecodeClassText(raw, kModes[decoding - 1]);
-    Check(text.Bytes.size() <= raw.size());
-    Check(text.LostCount >= text.LostChars.size());
+    fuzz::Check(text.Bytes.size() <= raw.size());
+    fuzz::Check(text.LostCount >= text.LostChars.size());
     for (std::size_t i = 1; i < text.RespelledChars.size(); ++i)
-      Check(text.RespelledChars[i - 1].Offset < text.RespelledChars[i].Offset);
+      fuzz::Check(text.RespelledChars[i - 1].Offset < text.RespelledChars[i].Offset);
     if (!text.ReadAsUtf8 && !text.ReadAsCp1252 && !text.ByteOrderMark && !text.LoneReturns)
-      Check(text.Bytes == raw);
-    if (decoding == 2) Check(!text.ReadAsUtf8 && !text.ByteOrderMark);
+      fuzz::Check(text.Bytes == raw);
+    if (decoding == 2) fuzz::Check(!text.ReadAsUtf8 && !text.ByteOrderMark);
     std::size_t end = text.Bytes.find('\x1a');
     for (std::size_t i = 0; i < text.Bytes.size() && i < end; ++i) {
       unsigned char c = static_cast<unsigned char>(text.Bytes[i]);
       if (c == '\n' && text.LoneReturns) continue;  // a lone run of carriage returns
-      if (c < 0x20 || c == 0x7f) Check(raw.find(static_cast<char>(c)) != std::string::npos);
+      if (c < 0x20 || c == 0x7f) fuzz::Check(raw.find(static_cast<char>(c)) != std::string::npos);
     }
     data = reinterpret_cast<const uint8_t*>(text.Bytes.data());
     size = text.Bytes.size();
@@ -67,32 +60,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   grading::ReaderRules rules = checker ? grading::ReaderRules::Checker() : grading::ReaderRules::Grading();
 
   struct Events : grading::ReadEvents {
-    void Field(grading::FieldKind, const std::string& f) override { Check(f.size() <= 80); }
-    void CommentLine(int n, const std::string& l) override { Check(n >= 2 && n <= 60 && l.size() <= 80); }
+    void Field(grading::FieldKind, const std::string& f) override { fuzz::Check(f.size() <= 80); }
+    void CommentLine(int n, const std::string& l) override {
+      fuzz::Check(n >= 2 && n <= 60 && l.size() <= 80);
+    }
   } events;
   try {
     grading::ReadBuffer rb;
     grading::OpenReadBufferMemory(rb, data, size, "FUZZ", rules);
     if (decoding > 0) grading::UseRespelling(rb, text);  // the names' spellings too
     grading::CountingPass(rb, *cls);
-    Check(cls->TestCount >= 0 && cls->TestCount <= grading::MaxTests());
-    Check(cls->ClassTitle.size() <= 80);
+    fuzz::Check(cls->TestCount >= 0 && cls->TestCount <= grading::MaxTests());
+    fuzz::Check(cls->ClassTitle.size() <= 80);
     grading::ReadingPass(rb, *cls, &events);
-    Check(checker || cls->StudentCount <= grading::MaxStudents());
+    fuzz::Check(checker || cls->StudentCount <= grading::MaxStudents());
     for (int s = 1; s <= std::min(cls->StudentCount, grading::MaxStudents()); ++s) {
       const auto& r = cls->Students[static_cast<std::size_t>(s)];
-      Check(r.LastName.size() <= 13 && r.FirstName.size() <= 13 && r.Class.size() == 2 &&
+      fuzz::Check(r.LastName.size() <= 13 && r.FirstName.size() <= 13 && r.Class.size() == 2 &&
             r.Major.size() == 4);
-      Check(r.LastNameUtf8.size() <= 13 * 4 && r.FirstNameUtf8.size() <= 13 * 4);
+      fuzz::Check(r.LastNameUtf8.size() <= 13 * 4 && r.FirstNameUtf8.size() <= 13 * 4);
     }
     if (rb.CommentsFollow) {
       grading::CommentsPass(rb, *cls, &events);
-      Check(cls->CommentCount >= 1 && cls->CommentCount <= grading::kMaxComments);
+      fuzz::Check(cls->CommentCount >= 1 && cls->CommentCount <= grading::kMaxComments);
     }
   } catch (const platform::ProgramEnded& e) {
-    Check(e.code == 1);  // a limit or the memory: the fatal-error screen
+    fuzz::Check(e.code == 1);  // a limit or the memory: the fatal-error screen
   }
-  Check(fake->HeapInUse() == 0);
+  fuzz::Check(fake->HeapInUse() == 0);
   platform::SetCurrent(nullptr);
   return 0;
 }

@@ -133,9 +133,14 @@ class ExportsTest(unittest.TestCase):
         result = run(["music.txt", "--csv", "t.csv", "--xlsx", "t.xlsx"], self.dir)
         self.assertEqual(result.returncode, 0, result.stderr)
         with open(os.path.join(self.dir, "t.csv"), "rb") as f:
-            table = [r for r in rows_of(f.read()) if r]
+            every_row = rows_of(f.read())
+        table = [r for r in every_row if r]
         book = openpyxl.load_workbook(os.path.join(self.dir, "t.xlsx"))
         sheet = book.worksheets[0]
+        # The sheet spans the CSV's rows (the blank one before the statistics too) and
+        # its columns, and no more.
+        self.assertEqual((sheet.max_row, sheet.max_column),
+                         (len(every_row), max(len(r) for r in every_row)))
         cells = [["" if v is None else v for v in row]
                  for row in sheet.iter_rows(values_only=True) if any(v not in (None, "") for v in row)]
         self.assertEqual(len(cells), len(table))

@@ -135,19 +135,23 @@ TEST_F(LoaderTest, NoRoomForTheViewBufferIsFatal) {
   EXPECT_TRUE(ScreenHas("Can you give me more RAM?"));
 }
 
+// A student past the limits ends the load, under the default limits and under
+// BRAX_LIMITS=1990.
 TEST_F(LoaderTest, TheClassFileLimitsAreFatal) {
-  WriteFile("class.txt", MakeClass(10000, 2));
-  EXPECT_EQ(RunToEnd({"class.txt"}, ""), 1);
-  EXPECT_TRUE(ScreenHas("More than 9999 students."));
-  EXPECT_TRUE(ScreenHas("Too many."));
-}
-
-TEST_F(LoaderTest, TheLimitsOf1990AreFatalWhenSet) {
-  LimitsSetting limits("1990");
-  WriteFile("class.txt", MakeClass(51, 2));
-  EXPECT_EQ(RunToEnd({"class.txt"}, ""), 1);
-  EXPECT_TRUE(ScreenHas("More than 50 students."));
-  EXPECT_TRUE(ScreenHas("Too many."));
+  struct Case {
+    const char* setting;
+    int students;
+  } cases[] = {{"", 9999}, {"1990", 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    LimitsSetting limits(c.setting);
+    grading::ResetBraxState();
+    console::ResetConsoleState();
+    WriteFile("class.txt", MakeClass(c.students + 1, 2));
+    EXPECT_EQ(RunToEnd({"class.txt"}, ""), 1);
+    EXPECT_TRUE(ScreenHas("More than " + std::to_string(c.students) + " students."));
+    EXPECT_TRUE(ScreenHas("Too many."));
+  }
 }
 
 // A score that cannot be told from the marks of missing and dropped scores ends the

@@ -8,11 +8,12 @@ Usage: canvas_tmux.py BIN_DIR
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tmux_session import TmuxSession, work_folder  # noqa: E402
 
 EXPORT = (
     "Student,ID,SIS User ID,SIS Login ID,Section,Essay 1 (2001),Lab (2002),Quiz 1 (2003),Current Score\n"
@@ -23,37 +24,14 @@ EXPORT = (
 )
 
 
+def expect_rows(rows, text, where):
+    for row in rows:
+        assert re.search(row, text), "%r is not %s:\n%s" % (row, where, text)
+
+
 def main():
     bin_dir = sys.argv[1]
-    work = tempfile.mkdtemp(prefix="brimport-tmux-")
-    socket = "brimport-%d" % os.getpid()
-    session = "brax"
-
-    def tmux(*args):
-        return subprocess.run(["tmux", "-L", socket] + list(args), check=True,
-                              capture_output=True, text=True).stdout
-
-    def screen():
-        return tmux("capture-pane", "-p", "-t", session)
-
-    def wait_for(text, seconds=30):
-        end = time.time() + seconds
-        while time.time() < end:
-            if text in screen():
-                return screen()
-            time.sleep(0.05)
-        raise AssertionError("%r never showed; the screen:\n%s" % (text, screen()))
-
-    def expect_rows(rows, text, where):
-        for row in rows:
-            assert re.search(row, text), "%r is not %s:\n%s" % (row, where, text)
-
-    def unweighted_table(choice):
-        tmux("send-keys", "-t", session, "u")
-        wait_for("Printer or Screen?")
-        tmux("send-keys", "-t", session, choice)
-
-    try:
+    with work_folder("brimport-tmux-") as work:
         with open(os.path.join(work, "canvas.csv"), "w", encoding="utf-8") as f:
             f.write(EXPORT)
         made = subprocess.run([os.path.join(bin_dir, "brimport"), "canvas.csv", "--title", "Biology 101",
@@ -61,50 +39,50 @@ def main():
         assert made.returncode == 0, made.stderr
         printed = os.path.join(work, "printed.prn")
         command = "cd %s && BRAX_PRINTER=%s %s bio.txt; sleep 60" % (work, printed, os.path.join(bin_dir, "brax"))
-        tmux("-f", "/dev/null", "new-session", "-d", "-s", session, "-x", "80", "-y", "25",
-             "env", "LANG=C.UTF-8", "sh", "-c", command)
-        wait_for("Main Menu")
-        assert "Biology 101" in screen()
-        unweighted_table("s")
-        view = wait_for("Tot |")
-        # "ř" has no code page 437 letter: its nearest is "r".
-        expect_rows([
-            r"Dvorák, Antonín +-- P3  \| 89\| X \| 17\| *10[56](\.5)?\|",
-            r"Xu, Li +-- P3  \| -5\| 10\| 18\| *23(\.0)?\|",
-            r"Müller, Jörg +-- P4  \| X \|  9\| 20\| *29(\.0)?\|",
-        ], view, "in the viewer")
-        assert re.search(r"CLS MAJ \| #1\| #2\| #3\| Tot \|", view), view
-        tmux("send-keys", "-t", session, "Escape")
-        wait_for("Main Menu")
-        unweighted_table("p")
-        wait_for("Main Menu")
-        tmux("send-keys", "-t", session, "q")
-        end = time.time() + 10
-        while time.time() < end and (not os.path.exists(printed) or b"Tot |" not in open(printed, "rb").read()):
-            time.sleep(0.05)
-        page = open(printed, "rb").read().decode("cp437")
+        with TmuxSession("brimport", command) as term:
+            def unweighted_table(choice):
+                term.keys("u")
+                term.wait_for("Printer or Screen?")
+                term.keys(choice)
+
+            term.wait_for("Main Menu")
+            assert "Biology 101" in term.screen()
+            unweighted_table("s")
+            view = term.wait_for("Tot |")
+            # "ř" has no code page 437 letter: its nearest is "r".
+            expect_rows([
+                r"Dvorák, Antonín +-- P3  \| 89\| X \| 17\| *10[56](\.5)?\|",
+                r"Xu, Li +-- P3  \| -5\| 10\| 18\| *23(\.0)?\|",
+                r"Müller, Jörg +-- P4  \| X \|  9\| 20\| *29(\.0)?\|",
+            ], view, "in the viewer")
+            assert re.search(r"CLS MAJ \| #1\| #2\| #3\| Tot \|", view), view
+            term.keys("Escape")
+            term.wait_for("Main Menu")
+            unweighted_table("p")
+            term.wait_for("Main Menu")
+            term.keys("q")
+            end = time.time() + 10
+            while time.time() < end and (not os.path.exists(printed) or b"Tot |" not in open(printed, "rb").read()):
+                time.sleep(0.05)
+            page = open(printed, "rb").read().decode("cp437")
         expect_rows([
             r"Dvorák, Antonín +--\| P3 +\| +89\| +X +\| +17\|",
             r"Xu, Li +--\| P3 +\| +-5\| +10\| +18\|",
             r"Müller, Jörg +--\| P4 +\| +X +\| +9\| +20\|",
         ], page, "on the page")
         # The roster maker's own reader, on the same file.
-        tmux("kill-session", "-t", session)
         roster = os.path.join(work, "roster.prn")
         command = "cd %s && BRAX_PRINTER=%s %s bio.txt; sleep 60" % (work, roster, os.path.join(bin_dir, "brroster"))
-        tmux("new-session", "-d", "-s", session, "-x", "80", "-y", "25", "env", "LANG=C.UTF-8", "sh", "-c", command)
-        wait_for("(3 students)")
-        tmux("send-keys", "-t", session, "1")
-        wait_for("This is what you want?")
-        tmux("send-keys", "-t", session, "y")
-        wait_for("That's it, then.")
-        sheet = open(roster, "rb").read().decode("cp437")
+        with TmuxSession("brimport-roster", command) as term:
+            term.wait_for("(3 students)")
+            term.keys("1")
+            term.wait_for("This is what you want?")
+            term.keys("y")
+            term.wait_for("That's it, then.")
+            sheet = open(roster, "rb").read().decode("cp437")
         expect_rows([r"Dvorák, Antonín, -- +\|P3  \|", r"Xu, Li, -- +\|P3  \|", r"Müller, Jörg, -- +\|P4  \|"],
                     sheet, "on the roster")
         print("the class reads right on the menu, in the viewer, on the page and on the roster")
-    finally:
-        subprocess.run(["tmux", "-L", socket, "kill-server"], capture_output=True)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 """Reads a workbook of brimport --xlsx back with openpyxl and compares it with the CSV
 (read by Python's csv module) and the comments it was made from.
 
-xlsx_check.py TABLE.csv COMMENTS|- WORKBOOK.xlsx; exit 0 when every cell agrees."""
+xlsx_check.py TABLE.csv COMMENTS|- WORKBOOK.xlsx; exit 0 when every cell agrees and the
+sheets hold nothing beyond them."""
 import csv
 import sys
 
@@ -17,6 +18,9 @@ with open(table, newline="", encoding="utf-8") as f:
     rows = list(csv.reader(f))
 text_columns = {"Last name", "First name", "Class", "Major", "Grade", "L/W"}
 heading = rows[0]
+width = max(len(row) for row in rows)
+if (grades.max_row, grades.max_column) != (len(rows), width):
+    problems.append(f"Grades is {grades.max_row} x {grades.max_column} for a table of {len(rows)} x {width}")
 for r, row in enumerate(rows, start=1):
     for c, want in enumerate(row, start=1):
         cell = grades.cell(row=r, column=c)
@@ -43,6 +47,8 @@ else:
     with open(comments, encoding="utf-8") as f:
         lines = f.read().split("\n")[:-1]
     sheet = wb["Comments"]
+    if (sheet.max_row, sheet.max_column) != (len(lines), 1):
+        problems.append(f"Comments is {sheet.max_row} x {sheet.max_column} for {len(lines)} lines")
     for i, line in enumerate(lines, start=1):
         cell = sheet.cell(row=i, column=1)
         if (cell.value or "") != line or (line and cell.data_type != "s"):

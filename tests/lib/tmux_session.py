@@ -23,10 +23,12 @@ class TmuxSession:
         return self.tmux("capture-pane", "-p", "-t", self.session)
 
     def wait_for(self, text, seconds=30):
+        """The screen once it shows the text."""
         end = time.time() + seconds
         while time.time() < end:
-            if text in self.screen():
-                return
+            shown = self.screen()
+            if text in shown:
+                return shown
             time.sleep(0.05)
         raise AssertionError("%r never showed; the screen:\n%s" % (text, self.screen()))
 

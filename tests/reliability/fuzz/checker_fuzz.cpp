@@ -21,15 +21,11 @@
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
 // The person at the keyboard presses Enter whenever asked, and nothing in between.
 class EnterOnly : public platform::FakePlatform {
  public:
   platform::Key ReadKey() override {
-    Check(++reads <= 3);  // the start, the comments, and nothing else
+    fuzz::Check(++reads <= 3);  // the start, the comments, and nothing else
     return platform::Key{false, 13};
   }
   bool KeyPressed() override { return false; }
@@ -58,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::size_t lines = 1;
     for (char c : text.Bytes) lines += c == '\n';
     for (const grading::Finding& f : grading::LintClassText(text)) {
-      Check(f.Line >= 1 && f.Line <= lines && !f.Text.empty());
+      fuzz::Check(f.Line >= 1 && f.Line <= lines && !f.Text.empty());
       platform::ClassText back = platform::DecodeClassText(f.Text, platform::Encoding::kUtf8);
-      for (const auto& lost : back.LostChars) Check(lost.Char != 0);  // well-formed UTF-8
+      for (const auto& lost : back.LostChars) fuzz::Check(lost.Char != 0);  // well-formed UTF-8
     }
-    Check(fake.HeapInUse() == 0);
+    fuzz::Check(fake.HeapInUse() == 0);
   }
   console::ResetConsoleState();
   checker::ResetCheckerState();
@@ -72,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   platform::FileKind kind = platform::KindOfBytes(std::string_view(reinterpret_cast<const char*>(data), size));
   if (kind != platform::FileKind::kClassText) {
     if (!platform::ReadsThroughBrimport(kind))
-      Check(!platform::ClassFileRefusal(platform::Resolve(dosName)).empty());
+      fuzz::Check(!platform::ClassFileRefusal(platform::Resolve(dosName)).empty());
     platform::SetCurrent(nullptr);
     return 0;
   }
@@ -82,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } catch (const platform::ProgramEnded& e) {
     code = e.code;
   }
-  Check(code == 0 || (code == 1 && fake.ScreenText().find("Can't continue.") != std::string::npos));
-  Check(fake.HeapInUse() == 0);
+  fuzz::Check(code == 0 || (code == 1 && fake.ScreenText().find("Can't continue.") != std::string::npos));
+  fuzz::Check(fake.HeapInUse() == 0);
   checker::ResetCheckerState();
   console::ResetConsoleState();
   platform::SetCurrent(nullptr);

@@ -17,10 +17,6 @@
 #include "roster/roster.h"
 
 namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
 // Each input goes through a real file, as the roster maker reads one, in the scratch
 // folder, which goes when the process ends.
 const std::string& InputFile() {
@@ -51,25 +47,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       platform::SetCurrent(nullptr);
       return 0;
     }
-    Check(roster::RosterOpen(dosName) == (kind == platform::FileKind::kClassText));
+    fuzz::Check(roster::RosterOpen(dosName) == (kind == platform::FileKind::kClassText));
     if (kind != platform::FileKind::kClassText) {
       platform::SetCurrent(nullptr);
       return 0;
     }
     Roster.Loaded = true;
     roster::ReadRosterHeader();
-    Check(Roster.TestCount >= 0 && Roster.TestCount <= grading::MaxTests());
-    Check(Roster.RosterTitle.size() <= 80);
+    fuzz::Check(Roster.TestCount >= 0 && Roster.TestCount <= grading::MaxTests());
+    fuzz::Check(Roster.RosterTitle.size() <= 80);
     roster::ReadRosterStudents();
-    Check(Roster.StudentCount >= 0 && Roster.StudentCount <= grading::MaxStudents());
-    Check(Roster.Students.size() <= static_cast<std::size_t>(grading::MaxStudents()));
+    fuzz::Check(Roster.StudentCount >= 0 && Roster.StudentCount <= grading::MaxStudents());
+    fuzz::Check(Roster.Students.size() <= static_cast<std::size_t>(grading::MaxStudents()));
     for (const auto& s : Roster.Students) {
-      Check(s.LastName.size() <= 13 && s.FirstName.size() <= 13);
-      Check(s.Class.size() <= 2 && s.Major.size() <= 4 && s.Grade.size() <= 2);
+      fuzz::Check(s.LastName.size() <= 13 && s.FirstName.size() <= 13);
+      fuzz::Check(s.Class.size() <= 2 && s.Major.size() <= 4 && s.Grade.size() <= 2);
     }
     roster::RosterClose();
   } catch (const platform::ProgramEnded& e) {
-    Check(e.code == 1 && fake.ScreenText().find("Can't continue.") != std::string::npos);
+    fuzz::Check(e.code == 1 && fake.ScreenText().find("Can't continue.") != std::string::npos);
   }
   roster::ResetRosterState();
   platform::SetCurrent(nullptr);

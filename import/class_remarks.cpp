@@ -61,7 +61,6 @@ bool ReadClassRemarks(const std::string& path, ClassRemarks& out, std::string& e
   StudentLines lines(rb);
   grading::CountingPass(rb, *cls);
   grading::ReadingPass(rb, *cls, &lines);
-  out.TestCount = cls->TestCount;
   for (uint64_t start : lines.Starts) {
     // Where the last name really begins: past the separators, line ends and remarks
     // that the reader passes over before it (a field's start may stand on them).

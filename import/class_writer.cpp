@@ -97,7 +97,7 @@ std::string CleanField(const std::string& text, FieldKind kind, std::string& cha
   if (quotes) why.push_back("double quotes made apostrophes");
   if (ats) why.push_back("\"@\" (which starts a remark) made \"(at)\"");
   if (stars) why.push_back("\"***\" (which ends the students) made \"**\"");
-  std::size_t most = kind == FieldKind::kClass ? 2 : kind == FieldKind::kMajor ? 4 : kind == FieldKind::kGrade ? 2 : 80;
+  std::size_t most = kind == FieldKind::kClass ? 2 : kind == FieldKind::kMajor ? 4 : 80;
   if (kind == FieldKind::kRemark) most = 200;
   if (kind == FieldKind::kTitle) most = 78;  // the line holds 80, with "* " before the title
   std::string result;
@@ -205,7 +205,6 @@ bool WriteClass(const Gradebook& book, const std::string& title, Reporter& repor
   if (!book.HasClassColumn) report.Note(0, "no class column: every class written as \"--\"");
   if (!book.HasMajorColumn) report.Note(0, "no major or section column: every major written as \"----\"");
 
-  out.Order = order;
   out.Cleaned.clear();
   for (std::size_t i : order) {
     const GradeStudent& s = book.Students[i];

@@ -7,7 +7,6 @@
 #include "import/cells.h"
 #include "import/sheet_table.h"
 #include "platform/class_text.h"
-#include "platform/cp437.h"
 
 namespace brimport {
 
@@ -27,17 +26,15 @@ class StudentLines : public grading::ReadEvents {
   const grading::ReadBuffer& rb_;
 };
 
-std::string LineAt(const std::string& bytes, std::size_t at) {
+// The start of the line that holds the byte at `at`.
+std::size_t LineStart(const std::string& bytes, std::size_t at) {
   std::size_t b = bytes.rfind('\n', at == 0 ? 0 : at - 1);
-  b = (b == std::string::npos || at == 0) ? 0 : b + 1;
-  std::size_t e = bytes.find('\n', at);
-  return bytes.substr(b, e == std::string::npos ? std::string::npos : e - b);
+  return (b == std::string::npos || at == 0) ? 0 : b + 1;
 }
 
-std::string Utf8Of(const std::string& cp437) {
-  std::string out;
-  for (char c : cp437) platform::AppendCp437AsUtf8(static_cast<uint8_t>(c), out);
-  return out;
+std::string LineFrom(const std::string& bytes, std::size_t b) {
+  std::size_t e = bytes.find('\n', b);
+  return bytes.substr(b, e == std::string::npos ? std::string::npos : e - b);
 }
 
 std::string TrimEnd(std::string s) {
@@ -76,9 +73,19 @@ bool ReadClassRemarks(const std::string& path, ClassRemarks& out, std::string& e
         break;
       }
     }
-    std::string line = LineAt(bytes, std::min(at, bytes.size()));
+    const std::size_t lineStart = LineStart(bytes, std::min(at, bytes.size()));
+    std::string line = LineFrom(bytes, lineStart);
     std::size_t tag = line.find(kIdTag);
-    out.Identities.push_back(tag == std::string::npos ? std::string() : Utf8Of(TrimEnd(line.substr(tag + kIdTag.size()))));
+    std::string id;
+    if (tag != std::string::npos) {
+      // As the file spells it, so that it matches the export's own.
+      const std::size_t from = lineStart + tag + kIdTag.size();
+      const std::size_t count = TrimEnd(line.substr(tag + kIdTag.size())).size();
+      for (std::size_t k = 0; k < count; ++k)
+        platform::AppendSpelling(text.RespelledChars.data(), text.RespelledChars.data() + text.RespelledChars.size(),
+                                 from + k, static_cast<uint8_t>(bytes[from + k]), id);
+    }
+    out.Identities.push_back(std::move(id));
   }
   // "@brimport test 3: Lab (10 points)" at the start of a line.
   out.Points.assign(static_cast<std::size_t>(std::max(cls->TestCount, 0)), std::nullopt);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "grading/class_reader.h"
+#include "grading/class_spelling.h"
 #include "import/cells.h"
 #include "import/sheet_table.h"
 #include "platform/class_text.h"
@@ -13,7 +14,6 @@ namespace brimport {
 namespace {
 
 constexpr std::string_view kIdTag = "@brimport id: ";
-constexpr std::string_view kTestTag = "@brimport test ";
 
 // The line of each student's last name, as the reader meets them.
 class StudentLines : public grading::ReadEvents {
@@ -92,15 +92,10 @@ bool ReadClassRemarks(const std::string& path, ClassRemarks& out, std::string& e
   for (std::size_t b = 0; b < bytes.size();) {
     std::size_t e = bytes.find('\n', b);
     if (e == std::string::npos) e = bytes.size();
-    std::string line = TrimEnd(bytes.substr(b, e - b));
+    grading::TestRemark remark;
+    if (grading::ParseTestRemark(std::string_view(bytes).substr(b, e - b), cls->TestCount, remark) && remark.Points)
+      out.Points[static_cast<std::size_t>(remark.Test - 1)] = ReadNumber(*remark.Points, false);
     b = e + 1;
-    if (line.compare(0, kTestTag.size(), kTestTag) != 0) continue;
-    int n = std::atoi(line.c_str() + kTestTag.size());
-    std::size_t open = line.rfind(" (");
-    if (n < 1 || n > cls->TestCount || open == std::string::npos || line.size() < 9 ||
-        line.compare(line.size() - 8, 8, " points)") != 0)
-      continue;
-    out.Points[static_cast<std::size_t>(n - 1)] = ReadNumber(line.substr(open + 2, line.size() - 8 - open - 2), false);
   }
   return true;
 }

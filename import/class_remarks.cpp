@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "grading/char_roles.h"
 #include "grading/class_reader.h"
 #include "grading/class_spelling.h"
 #include "import/cells.h"
@@ -67,7 +68,9 @@ bool ReadClassRemarks(const std::string& path, ClassRemarks& out, std::string& e
       if (c == '@') {
         std::size_t end = bytes.find('\n', at);
         at = end == std::string::npos ? bytes.size() : end + 1;
-      } else if (c == ' ' || c == '\r' || c == '\n' || c == ',' || c == '/' || c == ';' || c == '\\') {
+      } else if (const uint8_t role = grading::kRoles[static_cast<uint8_t>(c)];
+                 role == grading::kSkipped || role == grading::kSeparator || role == grading::kLineFeedRole ||
+                 role == grading::kReturnRole) {
         ++at;
       } else {
         break;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/text.h"
+#include "grading/char_roles.h"
 #include "import/cells.h"
 #include "import/text_util.h"
 #include "platform/cp437.h"
@@ -20,16 +22,16 @@ char32_t AsRead(char32_t c) {
 
 bool TrimmedByReader(char32_t c) {
   c = AsRead(c);
-  return c == ' ' || c == '"' || c == '\'' || c == '*' || c == '/' || c == '\\' || c == '`';
+  return c < 0x80 && console::TrimSet().test(c);
 }
-
-bool Separator(char c) { return c == ',' || c == '/' || c == ';' || c == '\\'; }
 
 // A field as written: in double quotes when it holds a blank or a separator, or is
 // empty (which only "" can write).
 std::string Quoted(const std::string& field) {
-  bool needs = field.empty() || field.find(' ') != std::string::npos ||
-               std::any_of(field.begin(), field.end(), Separator);
+  bool needs = field.empty() || std::any_of(field.begin(), field.end(), [](char c) {
+                 const uint8_t role = grading::kRoles[static_cast<uint8_t>(c)];
+                 return role == grading::kSkipped || role == grading::kSeparator;
+               });
   return needs ? "\"" + field + "\"" : field;
 }
 

@@ -164,7 +164,7 @@ TEST(StudentOrder, TheFirstStudentHasNoNegativeScoreAndTheSecondNoScoreLikeName)
 // writer wrote it: the title whole (brackets of its own too) and the points possible.
 TEST(TestRemarks, EachRemarkTheWriterWritesReadsBackAsItsTitleAndPoints) {
   Gradebook book;
-  book.Tests = {{"Essay 1", 100}, {"Lab (part 2)", 12.5}, {"Quiz (take-home)", std::nullopt}, {"Bonus", 1}};
+  book.Tests = {{"Essay 1", 100}, {"Lab (week 2)", 12.5}, {"Quiz (take-home)", std::nullopt}, {"Bonus", 1}};
   GradeStudent ann;
   ann.LastName = "Ames";
   ann.FirstName = "Ann";

@@ -30,7 +30,7 @@ std::string LineSpelling(const ReadBuffer& rb, uint64_t offset, std::size_t coun
 
 // A remark line "@brimport test N: NAME (P points)" as brimport writes it, at the
 // start of the line (without its line feed; blanks and a carriage return at the end
-// are no part of it): N, the name without the blanks around it, and P's text when
+// are dropped): N, the name without the blanks around it, and P's text when
 // the line ends in " (P points)".
 struct TestRemark {
   int Test = 0;

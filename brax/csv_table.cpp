@@ -1,10 +1,8 @@
 #include "brax/csv_table.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <string_view>
-#include <system_error>
 
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "grading/run_settings.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/exact_number.h"
 #include "platform/host_paths.h"
 #include "reports/score_print.h"
 
@@ -76,13 +75,7 @@ std::string CsvText(const std::string& text) {
   return text;
 }
 
-std::string ExactNumber(double value) {
-  if (value == 0) return "0";  // no "-0"
-  char text[400];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  if (ec != std::errc()) return Number(value, 0);
-  return std::string(text, end);
-}
+std::string ExactNumber(double value) { return platform::ExactNumber(value); }
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;

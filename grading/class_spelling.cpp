@@ -34,42 +34,52 @@ std::string SpellingAt(const ReadBuffer& rb, const uint64_t* offsets, std::size_
   return out;
 }
 
+// The same for `count` bytes one after another from `offset` on.
+std::string RunSpelling(const ReadBuffer& rb, uint64_t offset, std::size_t count) {
+  std::string out;
+  for (uint64_t o = offset; o < offset + count; ++o)
+    platform::AppendSpelling(rb.RespelledBegin, rb.RespelledEnd, o, rb.Memory[o], out);
+  return out;
+}
+
 }  // namespace
 
+bool ParseTestRemark(std::string_view line, int tests, TestRemark& out) {
+  static constexpr std::string_view kTag = "@brimport test ", kPoints = " points)";
+  if (!line.starts_with(kTag)) return false;
+  std::size_t i = kTag.size(), digits = i;
+  int t = 0;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9' && t <= tests) t = t * 10 + (line[i++] - '0');
+  if (i == digits || i >= line.size() || line[i] != ':' || t < 1 || t > tests) return false;
+  std::string_view rest = line.substr(i + 1);
+  rest = rest.substr(0, rest.find_last_not_of(" \r") + 1);  // npos + 1: nothing left
+  out.Test = t;
+  out.Points.reset();
+  if (std::size_t open = rest.rfind(" ("); open != std::string_view::npos && rest.ends_with(kPoints)) {
+    out.Points = rest.substr(open + 2, rest.size() - kPoints.size() - open - 2);
+    rest = rest.substr(0, open);
+  }
+  const std::size_t begin = rest.find_first_not_of(' ');
+  out.Name = begin == std::string_view::npos ? std::string_view()
+                                               : rest.substr(begin, rest.find_last_not_of(' ') + 1 - begin);
+  return true;
+}
+
 void CollectTestTitles(const ReadBuffer& rb, ClassData& cls, uint64_t from, uint64_t to) {
-  static constexpr std::string_view kTag = "@brimport test ";
   const char* data = reinterpret_cast<const char*>(rb.Memory);
   to = std::min<uint64_t>(to, rb.MemorySize);
   for (uint64_t line = from; line < to;) {
     std::string_view rest(data + line, to - line);
     std::size_t lf = rest.find('\n');
     std::string_view text = rest.substr(0, lf);
-    const uint64_t next = lf == std::string_view::npos ? to : line + lf + 1;
-    std::size_t at = text.find('@');
-    if (at != std::string_view::npos && text.substr(at, kTag.size()) == kTag) {
-      std::size_t i = at + kTag.size(), digits = i;
-      int t = 0;
-      while (i < text.size() && text[i] >= '0' && text[i] <= '9' && t <= cls.TestCount) t = t * 10 + (text[i++] - '0');
-      if (i > digits && i < text.size() && text[i] == ':' && t >= 1 && t <= cls.TestCount) {
-        std::size_t begin = text.find_first_not_of(' ', i + 1);
-        std::size_t end = text.find_last_not_of(" \r");
-        if (begin != std::string_view::npos && end != std::string_view::npos && end >= begin) {
-          std::string_view name = text.substr(begin, end + 1 - begin);
-          // The points possible in brackets at the end are no part of the name.
-          std::size_t open = name.rfind(" (");
-          if (open != std::string_view::npos && name.back() == ')' &&
-              name.find("point", open) != std::string_view::npos)
-            name = name.substr(0, name.find_last_not_of(' ', open) + 1);
-          std::vector<uint64_t> offsets;
-          for (std::size_t k = 0; k < name.size(); ++k)
-            offsets.push_back(line + static_cast<uint64_t>(name.data() - text.data()) + k);
-          if (cls.TestTitles.size() < static_cast<std::size_t>(cls.TestCount) + 1)
-            cls.TestTitles.resize(static_cast<std::size_t>(cls.TestCount) + 1);
-          cls.TestTitles[static_cast<std::size_t>(t)] = SpellingAt(rb, offsets.data(), offsets.size());
-        }
-      }
+    TestRemark remark;
+    if (ParseTestRemark(text, cls.TestCount, remark) && !remark.Name.empty()) {
+      if (cls.TestTitles.size() < static_cast<std::size_t>(cls.TestCount) + 1)
+        cls.TestTitles.resize(static_cast<std::size_t>(cls.TestCount) + 1);
+      cls.TestTitles[static_cast<std::size_t>(remark.Test)] =
+          RunSpelling(rb, line + static_cast<uint64_t>(remark.Name.data() - text.data()), remark.Name.size());
     }
-    line = next;
+    line = lf == std::string_view::npos ? to : line + lf + 1;
   }
 }
 
@@ -107,9 +117,7 @@ std::string FileSpelling(const ReadBuffer& rb, std::string_view raw, std::string
 
 std::string LineSpelling(const ReadBuffer& rb, uint64_t offset, std::size_t count) {
   if (!rb.Memory || !RespelledWithin(rb, offset, offset + count)) return "";
-  std::vector<uint64_t> offsets(count);
-  for (std::size_t i = 0; i < count; ++i) offsets[i] = offset + i;
-  return SpellingAt(rb, offsets.data(), count);
+  return RunSpelling(rb, offset, count);
 }
 
 }  // namespace grading

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,19 @@ std::string FileSpelling(const ReadBuffer& rb, std::string_view raw, std::string
 // The same for `count` characters that stand one after another in the data from
 // `offset` on (a comment line).
 std::string LineSpelling(const ReadBuffer& rb, uint64_t offset, std::size_t count);
+
+// A remark line "@brimport test N: NAME (P points)" as brimport writes it, at the
+// start of the line (without its line feed; blanks and a carriage return at the end
+// are dropped): N, the name without the blanks around it, and P's text when
+// the line ends in " (P points)".
+struct TestRemark {
+  int Test = 0;
+  std::string_view Name;
+  std::optional<std::string_view> Points;
+};
+
+// False for any other line and for an N of none of 1..tests.
+bool ParseTestRemark(std::string_view line, int tests, TestRemark& out);
 
 // The remarks "@brimport test N: NAME (P points)" on the lines from `from` to `to`
 // (the lines before the first student, up to its last name) name the tests:

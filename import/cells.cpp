@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "import/text_util.h"
+#include "platform/exact_number.h"
 
 namespace brimport {
 
@@ -78,12 +79,6 @@ ScoreCell ReadScoreCell(std::string_view cell, bool decimalComma) {
   return c;
 }
 
-std::string FormatScore(double value) {
-  if (value == 0) return "0";
-  char buf[400];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  if (ec != std::errc()) return "0";
-  return std::string(buf, end);
-}
+std::string FormatScore(double value) { return platform::ExactNumber(value); }
 
 }  // namespace brimport

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <memory>
 
+#include "grading/char_roles.h"
 #include "grading/class_reader.h"
+#include "grading/class_spelling.h"
 #include "import/cells.h"
 #include "import/sheet_table.h"
 #include "platform/class_text.h"
-#include "platform/cp437.h"
 
 namespace brimport {
 
 namespace {
 
 constexpr std::string_view kIdTag = "@brimport id: ";
-constexpr std::string_view kTestTag = "@brimport test ";
 
 // The line of each student's last name, as the reader meets them.
 class StudentLines : public grading::ReadEvents {
@@ -27,17 +27,15 @@ class StudentLines : public grading::ReadEvents {
   const grading::ReadBuffer& rb_;
 };
 
-std::string LineAt(const std::string& bytes, std::size_t at) {
+// The start of the line that holds the byte at `at`.
+std::size_t LineStart(const std::string& bytes, std::size_t at) {
   std::size_t b = bytes.rfind('\n', at == 0 ? 0 : at - 1);
-  b = (b == std::string::npos || at == 0) ? 0 : b + 1;
-  std::size_t e = bytes.find('\n', at);
-  return bytes.substr(b, e == std::string::npos ? std::string::npos : e - b);
+  return (b == std::string::npos || at == 0) ? 0 : b + 1;
 }
 
-std::string Utf8Of(const std::string& cp437) {
-  std::string out;
-  for (char c : cp437) platform::AppendCp437AsUtf8(static_cast<uint8_t>(c), out);
-  return out;
+std::string LineFrom(const std::string& bytes, std::size_t b) {
+  std::size_t e = bytes.find('\n', b);
+  return bytes.substr(b, e == std::string::npos ? std::string::npos : e - b);
 }
 
 std::string TrimEnd(std::string s) {
@@ -61,7 +59,6 @@ bool ReadClassRemarks(const std::string& path, ClassRemarks& out, std::string& e
   StudentLines lines(rb);
   grading::CountingPass(rb, *cls);
   grading::ReadingPass(rb, *cls, &lines);
-  out.TestCount = cls->TestCount;
   for (uint64_t start : lines.Starts) {
     // Where the last name really begins: past the separators, line ends and remarks
     // that the reader passes over before it (a field's start may stand on them).
@@ -71,30 +68,37 @@ bool ReadClassRemarks(const std::string& path, ClassRemarks& out, std::string& e
       if (c == '@') {
         std::size_t end = bytes.find('\n', at);
         at = end == std::string::npos ? bytes.size() : end + 1;
-      } else if (c == ' ' || c == '\r' || c == '\n' || c == ',' || c == '/' || c == ';' || c == '\\') {
+      } else if (const uint8_t role = grading::kRoles[static_cast<uint8_t>(c)];
+                 role == grading::kSkipped || role == grading::kSeparator || role == grading::kLineFeedRole ||
+                 role == grading::kReturnRole) {
         ++at;
       } else {
         break;
       }
     }
-    std::string line = LineAt(bytes, std::min(at, bytes.size()));
+    const std::size_t lineStart = LineStart(bytes, std::min(at, bytes.size()));
+    std::string line = LineFrom(bytes, lineStart);
     std::size_t tag = line.find(kIdTag);
-    out.Identities.push_back(tag == std::string::npos ? std::string() : Utf8Of(TrimEnd(line.substr(tag + kIdTag.size()))));
+    std::string id;
+    if (tag != std::string::npos) {
+      // As the file spells it, so that it matches the export's own.
+      const std::size_t from = lineStart + tag + kIdTag.size();
+      const std::size_t count = TrimEnd(line.substr(tag + kIdTag.size())).size();
+      for (std::size_t k = 0; k < count; ++k)
+        platform::AppendSpelling(text.RespelledChars.data(), text.RespelledChars.data() + text.RespelledChars.size(),
+                                 from + k, static_cast<uint8_t>(bytes[from + k]), id);
+    }
+    out.Identities.push_back(std::move(id));
   }
   // "@brimport test 3: Lab (10 points)" at the start of a line.
   out.Points.assign(static_cast<std::size_t>(std::max(cls->TestCount, 0)), std::nullopt);
   for (std::size_t b = 0; b < bytes.size();) {
     std::size_t e = bytes.find('\n', b);
     if (e == std::string::npos) e = bytes.size();
-    std::string line = TrimEnd(bytes.substr(b, e - b));
+    grading::TestRemark remark;
+    if (grading::ParseTestRemark(std::string_view(bytes).substr(b, e - b), cls->TestCount, remark) && remark.Points)
+      out.Points[static_cast<std::size_t>(remark.Test - 1)] = ReadNumber(*remark.Points, false);
     b = e + 1;
-    if (line.compare(0, kTestTag.size(), kTestTag) != 0) continue;
-    int n = std::atoi(line.c_str() + kTestTag.size());
-    std::size_t open = line.rfind(" (");
-    if (n < 1 || n > cls->TestCount || open == std::string::npos || line.size() < 9 ||
-        line.compare(line.size() - 8, 8, " points)") != 0)
-      continue;
-    out.Points[static_cast<std::size_t>(n - 1)] = ReadNumber(line.substr(open + 2, line.size() - 8 - open - 2), false);
   }
   return true;
 }

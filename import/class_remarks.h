@@ -11,7 +11,6 @@ namespace brimport {
 struct ClassRemarks {
   std::vector<std::string> Identities;  // one per student, empty where it has none
   std::vector<std::optional<double>> Points;  // test 1.. as the remarks give them
-  int TestCount = 0;
 };
 
 // The class file's bytes as brax reads them. False when it cannot be read.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/text.h"
+#include "grading/char_roles.h"
 #include "import/cells.h"
 #include "import/text_util.h"
 #include "platform/cp437.h"
@@ -20,16 +22,16 @@ char32_t AsRead(char32_t c) {
 
 bool TrimmedByReader(char32_t c) {
   c = AsRead(c);
-  return c == ' ' || c == '"' || c == '\'' || c == '*' || c == '/' || c == '\\' || c == '`';
+  return c < 0x80 && console::TrimSet().test(c);
 }
-
-bool Separator(char c) { return c == ',' || c == '/' || c == ';' || c == '\\'; }
 
 // A field as written: in double quotes when it holds a blank or a separator, or is
 // empty (which only "" can write).
 std::string Quoted(const std::string& field) {
-  bool needs = field.empty() || field.find(' ') != std::string::npos ||
-               std::any_of(field.begin(), field.end(), Separator);
+  bool needs = field.empty() || std::any_of(field.begin(), field.end(), [](char c) {
+                 const uint8_t role = grading::kRoles[static_cast<uint8_t>(c)];
+                 return role == grading::kSkipped || role == grading::kSeparator;
+               });
   return needs ? "\"" + field + "\"" : field;
 }
 
@@ -97,7 +99,7 @@ std::string CleanField(const std::string& text, FieldKind kind, std::string& cha
   if (quotes) why.push_back("double quotes made apostrophes");
   if (ats) why.push_back("\"@\" (which starts a remark) made \"(at)\"");
   if (stars) why.push_back("\"***\" (which ends the students) made \"**\"");
-  std::size_t most = kind == FieldKind::kClass ? 2 : kind == FieldKind::kMajor ? 4 : kind == FieldKind::kGrade ? 2 : 80;
+  std::size_t most = kind == FieldKind::kClass ? 2 : kind == FieldKind::kMajor ? 4 : 80;
   if (kind == FieldKind::kRemark) most = 200;
   if (kind == FieldKind::kTitle) most = 78;  // the line holds 80, with "* " before the title
   std::string result;
@@ -205,7 +207,6 @@ bool WriteClass(const Gradebook& book, const std::string& title, Reporter& repor
   if (!book.HasClassColumn) report.Note(0, "no class column: every class written as \"--\"");
   if (!book.HasMajorColumn) report.Note(0, "no major or section column: every major written as \"----\"");
 
-  out.Order = order;
   out.Cleaned.clear();
   for (std::size_t i : order) {
     const GradeStudent& s = book.Students[i];

@@ -19,7 +19,7 @@
 
 namespace brimport {
 
-enum class FieldKind { kName, kClass, kMajor, kGrade, kTitle, kRemark };
+enum class FieldKind { kName, kClass, kMajor, kTitle, kRemark };
 
 // The field as the class file can hold it, and what was changed (empty: nothing):
 // a double quote becomes an apostrophe, "@" becomes "(at)", a run of three or more
@@ -43,7 +43,6 @@ std::vector<std::size_t> SafeOrder(const Gradebook& book);
 
 struct WrittenClass {
   std::string Bytes;
-  std::vector<std::size_t> Order;  // the students in file order
   std::vector<GradeStudent> Cleaned;  // each student's fields as written, in file order
 };
 

@@ -8,10 +8,6 @@ namespace brimport {
 
 namespace {
 
-bool EndsWith(const std::string& s, std::string_view tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // A heading that names a computed column: one of the words of totals and averages,
 // a percent sign, or the current and final scores of an LMS.
 bool ComputedHeading(const std::string& f) {
@@ -74,18 +70,18 @@ void MoodleRoles(TableLayout& layout) {
     else if (f == "id number" || f == "idnumber") { c.Kind = Role::kIdentity; c.IdentityRank = 1; }
     else if (f == "email address" || f == "email") { c.Kind = Role::kIdentity; c.IdentityRank = 2; }
     else if (f == "username") { c.Kind = Role::kIdentity; c.IdentityRank = 3; }
-    else if (EndsWith(f, "(feedback)")) c.Kind = Role::kFeedback;
-    else if (EndsWith(f, "(real)")) {
+    else if (f.ends_with("(feedback)")) c.Kind = Role::kFeedback;
+    else if (f.ends_with("(real)")) {
       std::string item = Trim(h.substr(0, h.size() - 6));
       std::string fi = FoldCase(item);
-      if (fi == "course total" || EndsWith(fi, "total")) {
+      if (fi == "course total" || fi.ends_with("total")) {
         c.Kind = Role::kComputed;
       } else {
         c.Kind = Role::kScore;
         std::size_t colon = item.find(": ");
         c.Title = colon == std::string::npos ? item : Trim(item.substr(colon + 2));
       }
-    } else if (EndsWith(f, ")") && f.find(" (") != std::string::npos) {
+    } else if (f.ends_with(")") && f.find(" (") != std::string::npos) {
       c.Kind = Role::kComputed;  // the same item shown as a percentage or a letter
     } else {
       c.Kind = Role::kOther;
@@ -119,7 +115,7 @@ void SheetRoles(TableLayout& layout) {
 Source Detect(const SheetTable& table, std::size_t heading) {
   std::vector<std::string> h = FoldedRow(table.Rows[heading]);
   if (!h.empty() && h[0] == "student" && Has(h, "id") && Has(h, "sis user id")) return Source::kCanvas;
-  bool moodleItems = std::any_of(h.begin(), h.end(), [](const std::string& s) { return EndsWith(s, "(real)"); });
+  bool moodleItems = std::any_of(h.begin(), h.end(), [](const std::string& s) { return s.ends_with("(real)"); });
   if ((Has(h, "first name") || Has(h, "firstname")) &&
       (Has(h, "surname") || Has(h, "last name") || Has(h, "lastname")) &&
       (moodleItems || Has(h, "last downloaded from this course")))

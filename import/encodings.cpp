@@ -12,27 +12,25 @@ namespace brimport {
 
 namespace {
 
-// Windows-1252's bytes 0x80-0x9F. The five bytes it leaves undefined stand for the C1
-// controls of the same number, so that every byte decodes and encodes back.
-const char32_t kHigh1252[32] = {
-    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+// Windows-1252's character for a byte; the five bytes of 0x80-0x9F that it leaves
+// undefined stand for the C1 controls of the same number, so that every byte decodes
+// and encodes back.
+char32_t Char1252(unsigned char b) {
+  char32_t c = platform::Cp1252Char(b);
+  return c == 0 && b != 0 ? char32_t(b) : c;
+}
 
 std::string Decode1252(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  for (char ch : bytes) {
-    auto b = static_cast<unsigned char>(ch);
-    platform::AppendUtf8(b >= 0x80 && b < 0xA0 ? kHigh1252[b - 0x80] : char32_t(b), out);
-  }
+  for (char ch : bytes) platform::AppendUtf8(Char1252(static_cast<unsigned char>(ch)), out);
   return out;
 }
 
 int Encode1252(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
-  for (int i = 0; i < 32; ++i)
-    if (kHigh1252[i] == c) return 0x80 + i;
+  for (int b = 0x80; b < 0xA0; ++b)
+    if (Char1252(static_cast<unsigned char>(b)) == c) return b;
   return -1;
 }
 
@@ -116,14 +114,8 @@ std::optional<Encoding> EncodingByName(std::string_view name) {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  char32_t ch = 0;
-  for (std::size_t i = 0; i < bytes.size();) {
-    std::size_t n = p[i] < 0x80 ? 1 : platform::Utf8At(p + i, bytes.size() - i, ch);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
+  bool beyondAscii = false;
+  return platform::IsUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), beyondAscii);
 }
 
 std::optional<DecodedText> DecodeBytes(std::string_view bytes, std::optional<Encoding> forced) {

@@ -16,12 +16,10 @@ class ContentHandler : public XmlHandler {
  public:
   ContentHandler(SheetTable& table, const std::string& sheet) : table_(table), grid_(table), sheet_(sheet) {}
   bool Found() const { return found_; }
-  std::vector<std::string> Names;
 
   void Start(std::string_view name, const XmlAttributes& a) override {
     if (name == "table" && !done_) {
       std::string n(Attribute(a, "name"));
-      Names.push_back(n);
       if (!found_ && (sheet_.empty() || n == sheet_)) {
         found_ = inTable_ = true;
         table_.SheetName = n;

@@ -145,10 +145,6 @@ std::string EntryOf(const std::string& target) {
   return "xl/" + target;
 }
 
-bool EndsWith(const std::string& s, std::string_view tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 bool ReadXlsx(ZipArchive& zip, const std::string& sheet, SheetTable& table, std::string& error) {
@@ -175,7 +171,7 @@ bool ReadXlsx(ZipArchive& zip, const std::string& sheet, SheetTable& table, std:
   std::string sheetEntry, stringsEntry;
   for (const auto& r : rels.Rels) {
     if (r.Id == chosen->RelId) sheetEntry = EntryOf(r.Target);
-    if (EndsWith(r.Type, "/sharedStrings")) stringsEntry = EntryOf(r.Target);
+    if (r.Type.ends_with("/sharedStrings")) stringsEntry = EntryOf(r.Target);
   }
   if (sheetEntry.empty()) {
     error = "a damaged workbook: sheet \"" + chosen->Name + "\" has no part";

@@ -109,16 +109,4 @@ bool ZipArchive::Read(const std::string& name, const std::function<bool(std::str
   return ok;
 }
 
-bool ZipArchive::ReadAll(const std::string& name, std::string& out, std::size_t most) {
-  out.clear();
-  return Read(name, [&](std::string_view p) {
-    if (out.size() + p.size() > most) {
-      error_ = name + " is larger than " + std::to_string(most) + " bytes";
-      return false;
-    }
-    out += p;
-    return true;
-  });
-}
-
 }  // namespace brimport

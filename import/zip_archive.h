@@ -35,8 +35,6 @@ class ZipArchive {
   // read). False with a reason when the entry is missing, damaged, or unpacks past
   // a limit.
   bool Read(const std::string& name, const std::function<bool(std::string_view)>& piece);
-  // The whole of a small entry (at most `most` bytes).
-  bool ReadAll(const std::string& name, std::string& out, std::size_t most = 1 << 20);
 
   const std::string& Error() const { return error_; }
 

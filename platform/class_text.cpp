@@ -37,21 +37,6 @@ std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
   return i;
 }
 
-// Whether the data are well-formed UTF-8, and whether they hold a byte beyond ASCII.
-bool IsUtf8(const unsigned char* p, std::size_t n, bool& beyondAscii) {
-  beyondAscii = false;
-  for (std::size_t i = 0; i < n;) {
-    i += AsciiRun(p + i, n - i);
-    if (i == n) break;
-    beyondAscii = true;
-    char32_t ch;
-    std::size_t len = Utf8At(p + i, n - i, ch);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
-
 // A run of carriage returns that no line feed follows, and that is not at the end of
 // the data, becomes one line feed. Data without such a run are kept, not copied.
 std::string MendLoneReturns(std::string data, bool& changed) {
@@ -84,11 +69,6 @@ constexpr char16_t kCp1252High[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
-
-char32_t Cp1252Char(unsigned char b) {
-  if (b < 0x80 || b >= 0xA0) return b;
-  return kCp1252High[b - 0x80];
-}
 
 // A byte of 0xA6 and up that is a letter in Windows-1252.
 bool IsCp1252Letter(unsigned char b) {
@@ -140,6 +120,25 @@ bool FirstNonUtf8(const unsigned char* p, std::size_t n, std::size_t& lineOut, s
 }
 
 }  // namespace
+
+char32_t Cp1252Char(unsigned char b) {
+  if (b < 0x80 || b >= 0xA0) return b;
+  return kCp1252High[b - 0x80];
+}
+
+bool IsUtf8(const unsigned char* p, std::size_t n, bool& beyondAscii) {
+  beyondAscii = false;
+  for (std::size_t i = 0; i < n;) {
+    i += AsciiRun(p + i, n - i);
+    if (i == n) break;
+    beyondAscii = true;
+    char32_t ch;
+    std::size_t len = Utf8At(p + i, n - i, ch);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
 
 std::size_t Utf8At(const unsigned char* p, std::size_t left, char32_t& ch) {
   unsigned char b = p[0];

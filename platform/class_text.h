@@ -88,6 +88,14 @@ void AppendSpelling(const ClassText::Respelled* begin, const ClassText::Respelle
 
 ClassText DecodeClassText(std::string raw, Encoding encoding);
 
+// Windows-1252's character for a byte: Latin-1's from 0xA0 on and below 0x80; 0 for
+// the five bytes of 0x80-0x9F that it leaves undefined.
+char32_t Cp1252Char(unsigned char b);
+
+// Whether the data are well-formed UTF-8, and whether they hold a byte beyond ASCII
+// (the runs of ASCII taken eight bytes at a time).
+bool IsUtf8(const unsigned char* p, std::size_t n, bool& beyondAscii);
+
 // The length of the well-formed UTF-8 sequence at p (at most `left` bytes), and its
 // character; 0 when the bytes there are no such sequence (an overlong form, a
 // surrogate, past U+10FFFF, cut short).

@@ -117,6 +117,23 @@ TEST(ClassFile, FieldsAreQuotedReplacedAndTheTestsNamedInRemarks) {
   EXPECT_NE(p.out.find("Ames, Ann, --, ----, 1\n"), std::string::npos) << p.out;
 }
 
+// An identity with a letter that code page 437 lacks (the ř's) reads back from the
+// class file's remark as the export spells it, so --back finds its student by it.
+TEST(ClassFile, AnIdentityReadsBackAsTheExportSpellsIt) {
+  TempDir dir;
+  WriteFile(dir / "g.csv",
+            "Last name,First name,Email,Quiz\n"
+            "Dvořák,Jiří,jiři.dvořak@example.cz,8\n"
+            "Ames,Ann,ann@example.cz,9\n");
+  ASSERT_EQ(Brimport(dir, {"g.csv", "-o", "class.txt"}).code, 0);
+  ASSERT_NE(ReadFile(dir / "class.txt").find("@brimport id: jiři.dvořak@example.cz"), std::string::npos);
+  Ran r = Brimport(dir, {"--back", "g.csv", "class.txt", "-o", "back.csv"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("matches no student"), std::string::npos) << r.err;
+  EXPECT_NE(ReadFile(dir / "back.csv").find("jiři.dvořak@example.cz,8,8"), std::string::npos)
+      << ReadFile(dir / "back.csv");
+}
+
 TEST(ExitCodes, EachFailureHasItsCodeAndLosesNothing) {
   TempDir dir;
   WriteFile(dir / "g.csv", "Last name,First name,Test 1,Test 2\nAmes,Ann,80,abc\nBaker,Bob,70,60\n");

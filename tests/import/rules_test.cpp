@@ -2,11 +2,13 @@
 // become.
 #include <gtest/gtest.h>
 
+#include "grading/class_spelling.h"
 #include "import/cells.h"
 #include "import/class_writer.h"
 #include "import/columns.h"
 #include "import/csv_tokens.h"
 #include "import/encodings.h"
+#include "import/reporter.h"
 
 namespace brimport {
 namespace {
@@ -156,6 +158,31 @@ TEST(StudentOrder, TheFirstStudentHasNoNegativeScoreAndTheSecondNoScoreLikeName)
   EXPECT_TRUE(SafeOrder(book).empty());  // Ames first leaves Xu second
   book.Students = {student("Xu", {-5})};
   EXPECT_TRUE(SafeOrder(book).empty());
+}
+
+// The remark that names a test reads back, in brax and in --back alike, as the
+// writer wrote it: the title whole (brackets of its own too) and the points possible.
+TEST(TestRemarks, EachRemarkTheWriterWritesReadsBackAsItsTitleAndPoints) {
+  Gradebook book;
+  book.Tests = {{"Essay 1", 100}, {"Lab (week 2)", 12.5}, {"Quiz (take-home)", std::nullopt}, {"Bonus", 1}};
+  GradeStudent ann;
+  ann.LastName = "Ames";
+  ann.FirstName = "Ann";
+  ann.Scores.assign(book.Tests.size(), 1.0);
+  book.Students = {ann};
+  Reporter quiet("g.csv", nullptr);
+  WrittenClass written;
+  ASSERT_TRUE(WriteClass(book, "Chem", quiet, written));
+  std::size_t found = 0;
+  for (std::size_t b = 0, e; (e = written.Bytes.find('\n', b)) != std::string::npos; b = e + 1) {
+    grading::TestRemark remark;
+    if (!grading::ParseTestRemark(std::string_view(written.Bytes).substr(b, e - b), 4, remark)) continue;
+    const GradeTest& test = book.Tests[static_cast<std::size_t>(remark.Test - 1)];
+    EXPECT_EQ(remark.Name, test.Title);
+    EXPECT_EQ(remark.Points ? ReadNumber(*remark.Points, false) : std::nullopt, test.PointsPossible) << test.Title;
+    ++found;
+  }
+  EXPECT_EQ(found, book.Tests.size()) << written.Bytes;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/exact_number.h"
 #include "platform/host_paths.h"
 #include "reports/score_print.h"
+#include "platform/formula_guard.h"
 
 namespace grading {
 
@@ -68,12 +69,7 @@ void Row(std::string& out, const std::vector<Cell>& cells) {
 
 }  // namespace
 
-std::string CsvText(const std::string& text) {
-  // A spreadsheet would take such a text for a formula.
-  if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos)
-    return "'" + text;
-  return text;
-}
+std::string CsvText(const std::string& text) { return platform::FormulaGuarded(text); }
 
 std::string ExactNumber(double value) { return platform::ExactNumber(value); }
 

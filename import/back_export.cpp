@@ -16,6 +16,7 @@
 #include "import/sheet_table.h"
 #include "import/text_util.h"
 #include "platform/child_program.h"
+#include "platform/formula_guard.h"
 
 namespace brimport {
 
@@ -83,13 +84,6 @@ bool SameName(const std::string& brax, const std::string& lms) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i] && a[i] != '?') return false;
   return true;
-}
-
-// Text that brimport writes itself begins with no character that makes a
-// spreadsheet read it as a formula.
-std::string Guarded(const std::string& cell) {
-  if (!cell.empty() && std::string("=+-@\t\r").find(cell[0]) != std::string::npos) return "'" + cell;
-  return cell;
 }
 
 bool UsesDecimalComma(const SheetTable& table, const TableLayout& layout) {
@@ -186,7 +180,7 @@ int RunBack(const Options& o) {
     }
 
   std::string heading = o.Column.empty() ? "BRAX " + results.Heading : o.Column;
-  cellOf[layout.HeadingRow] = Guarded(heading);
+  cellOf[layout.HeadingRow] = platform::FormulaGuarded(heading);  // a text brimport writes itself
   if (layout.From == Source::kCanvas && book.PointsRow != Gradebook::kNoRow)
     cellOf[book.PointsRow] = MostPoints(o, remarks);
 

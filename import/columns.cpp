@@ -174,10 +174,7 @@ Role SheetHeadingRole(const std::string& heading) {
 
 bool FindLayout(const SheetTable& table, Source from, TableLayout& layout, std::string& error) {
   std::size_t heading = 0;
-  auto empty = [](const TableRow& r) {
-    return std::all_of(r.Cells.begin(), r.Cells.end(), [](const std::string& c) { return Trim(c).empty(); });
-  };
-  while (heading < table.Rows.size() && empty(table.Rows[heading])) ++heading;
+  while (heading < table.Rows.size() && EmptyRow(table.Rows[heading])) ++heading;
   if (heading == table.Rows.size()) {
     error = "the table is empty";
     return false;

@@ -26,10 +26,6 @@ std::string CellAt(const TableRow& row, std::size_t col) {
   return col < row.Cells.size() ? Trim(row.Cells[col]) : std::string();
 }
 
-bool EmptyRow(const TableRow& row) {
-  return std::all_of(row.Cells.begin(), row.Cells.end(), [](const std::string& c) { return Trim(c).empty(); });
-}
-
 // The text of the row's name columns (the one-name column, else last and first).
 std::string NameText(const TableRow& row, const TableLayout& layout) {
   std::string out;

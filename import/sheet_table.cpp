@@ -1,10 +1,12 @@
 #include "import/sheet_table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "import/ods_reader.h"
+#include "import/text_util.h"
 #include "import/xlsx_reader.h"
 #include "import/zip_archive.h"
 
@@ -112,6 +114,10 @@ bool ReadTable(const ReadRequest& request, SheetTable& table, std::string& error
   std::string bytes;
   if (!ReadInputBytes(request.Path, bytes, error)) return false;
   return ReadTableBytes(bytes, request, table, error);
+}
+
+bool EmptyRow(const TableRow& row) {
+  return std::all_of(row.Cells.begin(), row.Cells.end(), [](const std::string& c) { return Trim(c).empty(); });
 }
 
 }  // namespace brimport

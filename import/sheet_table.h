@@ -23,6 +23,9 @@ struct TableRow {
   std::size_t Number = 0;  // the line (text) or row (sheet) it stands on, from 1
 };
 
+// Every cell blank.
+bool EmptyRow(const TableRow& row);
+
 struct SheetTable {
   TableKind Kind = TableKind::kText;
   std::vector<TableRow> Rows;

@@ -14,6 +14,7 @@
 #include "import/output_file.h"
 #include "import/sheet_table.h"
 #include "platform/temporary_names.h"
+#include "platform/formula_guard.h"
 
 namespace brimport {
 
@@ -59,14 +60,6 @@ bool TextColumn(const std::string& heading) {
   for (const char* h : {"Last name", "First name", "Class", "Major", "Grade", "L/W"})
     if (heading == h) return true;
   return false;
-}
-
-// A text that brax guarded against being read as a formula ("'=1+1"): a string cell
-// needs no guard.
-std::string Unguarded(const std::string& cell) {
-  if (cell.size() >= 2 && cell[0] == '\'' && std::string("=+-@\t\r").find(cell[1]) != std::string::npos)
-    return cell.substr(1);
-  return cell;
 }
 
 // A plain decimal as brax writes it, and its count of decimals.
@@ -115,7 +108,7 @@ std::string WriteWorkbook(const BraxCsv& csv, const std::string& path) {
         }
         worksheet_write_number(grades, row, col, value, f);
       } else {
-        worksheet_write_string(grades, row, col, Unguarded(cell).c_str(), nullptr);
+        worksheet_write_string(grades, row, col, platform::WithoutFormulaGuard(cell).c_str(), nullptr);
       }
     }
     ++row;

@@ -94,13 +94,10 @@ int Source(const std::string& hostPath, int read, std::string& bytes, FileKind& 
 
 }  // namespace
 
-int ReadClassSource(const ResolvedName& name, std::string& bytes, FileKind& kind,
-                    WholeFileError* error) {
+int ReadClassSource(const ResolvedName& name, std::string& bytes, WholeFileError* error) {
   int read = ReadWholeFile(name, bytes, error);
-  if (name.device != DosDevice::kNone) {
-    kind = FileKind::kClassText;
-    return read;
-  }
+  if (name.device != DosDevice::kNone) return read;
+  FileKind kind;
   return Source(name.hostPath, read, bytes, kind, error);
 }
 

@@ -10,13 +10,12 @@
 
 namespace platform {
 
-// The bytes for the readers under a DOS name (DOS devices as ReadWholeFile has them)
-// and what the file is. kIoOk, or ReadWholeFile's error; a file that no reader takes,
+// The bytes for the readers under a DOS name (DOS devices as ReadWholeFile has them).
+// kIoOk, or ReadWholeFile's error; a file that no reader takes,
 // or that brimport could not turn into a class file, is kIoAccessDenied with the
 // reason.
-int ReadClassSource(const ResolvedName& name, std::string& bytes, FileKind& kind,
-                    WholeFileError* error = nullptr);
-// The same under a host path (brcheck --lint); `brimportSaid`, when given, gets what
+int ReadClassSource(const ResolvedName& name, std::string& bytes, WholeFileError* error = nullptr);
+// The same under a host path (brcheck --lint), with what the file is; `brimportSaid`, when given, gets what
 // brimport told on its standard error when it read the file.
 int ReadClassSourceHost(const std::string& hostPath, std::string& bytes, FileKind& kind,
                         WholeFileError* error = nullptr, std::string* brimportSaid = nullptr);

@@ -291,10 +291,8 @@ int ReadClassText(const ResolvedName& name, ClassText& text, WholeFileError* err
   text = ClassText{};
   try {
     std::string raw;
-    FileKind kind;
-    int result = ReadClassSource(name, raw, kind, error);
+    int result = ReadClassSource(name, raw, error);
     if (result == kIoOk) text = DecodeClassText(std::move(raw), EncodingSetting());
-    text.Kind = kind;
     return result;
   } catch (const std::bad_alloc&) {
     // Within the size cap this does not happen; if it does, the file is not read.

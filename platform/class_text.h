@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/class_kind.h"
 #include "platform/dos_file.h"
 #include "platform/whole_file.h"
 
@@ -76,8 +75,6 @@ struct ClassText {
   // auto: where that byte stands (line, and column in characters, from 1); 0 else.
   std::size_t NotUtf8Line = 0;
   std::size_t NotUtf8Column = 0;
-  // What the file was: a class file, or a workbook or an export that brimport read.
-  FileKind Kind = FileKind::kClassText;
 };
 
 // Appends the UTF-8 spelling of the code page 437 byte at `offset` of a text's

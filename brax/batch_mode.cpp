@@ -307,7 +307,7 @@ std::string ClassRefusal(const BatchOptions& o) {
     if (w.test > Class.TestCount)
       return "--weight " + std::to_string(w.test) + "=...: the class has " +
              std::to_string(Class.TestCount) + " tests";
-  int omittable = std::min(Class.DroppableTests, 9);
+  int omittable = std::min(Class.DroppableTests, kMaxOmitted);
   if (o.omitGiven && o.omit > omittable)
     return "--omit " + std::to_string(o.omit) + ": You can omit up to " + std::to_string(omittable) +
            " of everyone's lowest scores.";

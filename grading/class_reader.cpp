@@ -869,8 +869,7 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
     if (!rb.MoreData) break;
     if (rules.StudentLimit > 0 && cls.StudentCount + 1 > rules.StudentLimit) {
       if (rules.LimitsEndTheProgram)
-        console::FatalError("More than " + std::to_string(rules.StudentLimit) + " students.",
-                            "Too many.");
+        console::FatalError(TooManyStudentsLine(), "Too many.");
       rb.TooManyStudentsAt = rb.TokenStart;
       break;
     }

@@ -54,8 +54,9 @@ struct ReaderRules {
   bool EndMarkInAnyField = false;
   // Scores marked "!" or "+" on the first student protect their test.
   bool KeepProtectedTests = true;
-  // A student past this many ends the program; 0: no limit (students past
-  // MaxStudents() are counted and reported through ReadEvents, not stored).
+  // A student past this many ends the program, with TooManyStudentsLine (so it is
+  // MaxStudents() or 0); 0: no limit (students past MaxStudents() are counted and
+  // reported through ReadEvents, not stored).
   int StudentLimit = MaxStudents();
   std::string CommentLimitLine2 = "Can't have more than 60";
   // A score past the limit and the 61st comment end the program. When not (the checker's

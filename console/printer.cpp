@@ -31,6 +31,13 @@ std::string NotMadeLine(const std::string& name, const std::string& reason) {
   return FitName("Can't make ", name, reason.empty() ? std::string() : ": " + reason);
 }
 
+bool CreateOutputFile(const std::string& name, const std::string& shown) {
+  if (Output.OutputFile.Create(name) == platform::kIoOk) return true;
+  Output.NotMade = NotMadeLine(shown, Output.OutputFile.Reason());
+  Output.OutputFile.Close();
+  return false;
+}
+
 void ResetOutput() {
   Output.OutputFile.Close();
   Output.OutputToPrinter = true;

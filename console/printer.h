@@ -28,6 +28,10 @@ extern OutputState Output;
 // The start screen's line for an output file that could not be made: its name (cut
 // in the middle when long) and the host's reason.
 std::string NotMadeLine(const std::string& name, const std::string& reason);
+// Makes Output.OutputFile under the name in the DOS form (it stays open, and locked,
+// until the output is in it); when it cannot be made, the file is closed and NotMade
+// tells why under the name `shown`. True when it was made.
+bool CreateOutputFile(const std::string& name, const std::string& shown);
 
 // Clears the output state (closing an open output file quietly).
 void ResetOutput();

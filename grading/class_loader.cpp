@@ -112,10 +112,7 @@ bool ChooseClassFile() {
       if (!output.empty()) {
         console::Output.OutputFile.Close();
         std::string shown = console::UpperStr(console::TrimChars(output, console::TrimSet()));
-        if (console::Output.OutputFile.Create(output) == platform::kIoOk)
-          console::Output.OutputFileName = shown;
-        else
-          console::Output.NotMade = console::NotMadeLine(shown, console::Output.OutputFile.Reason());
+        if (console::CreateOutputFile(output, shown)) console::Output.OutputFileName = shown;
         if (console::Output.OutputFileName.empty()) console::Output.OutputFile.Close();
       }
     }

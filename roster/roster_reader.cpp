@@ -123,13 +123,7 @@ void TakeCommandLine(std::string& className, std::string& outputName) {
   if (!outputName.empty()) {
     // See at once whether the file can be made; if not, the roster goes to the printer.
     // A file made stays open, and locked, until the roster is in it.
-    platform::DosFile& file = console::Output.OutputFile;
-    if (file.Create(outputName) != platform::kIoOk) {
-      console::Output.NotMade =
-          console::NotMadeLine(console::UpperStr(outputName), file.Reason());
-      file.Close();
-      outputName.clear();
-    }
+    if (!console::CreateOutputFile(outputName, console::UpperStr(outputName))) outputName.clear();
   }
 }
 
@@ -193,16 +187,16 @@ bool ChooseRosterFile() {
     if (name == std::string(1, console::kEsc)) break;
     if (name.empty()) continue;
 
-    std::string found = name;
-    std::string message = console::FitName("Can't find ", name, "");
-    if (console::FindOnPath(found)) {
-      std::string why = platform::ClassFileRefusal(platform::Resolve(found));
-      if (why.empty() && RosterOpen(found)) {
+    std::string found;
+    std::string message = console::ClassFileChoiceLine(name, found);
+    if (message.empty()) {
+      if (RosterOpen(found)) {
         Roster.ClassFileName = Cut(found, kMaxField);
         opened = true;
         break;
       }
-      if (!why.empty()) message = console::CantReadLine(name, why);
+      // Gone, or not to be opened, since it was found.
+      message = console::FitName("Can't find ", name, "");
     }
     console::AlertStart();
     console::WriteCentred(message, 7, c.PlainAttr, 60);

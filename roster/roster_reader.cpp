@@ -11,6 +11,7 @@
 #include "console/screen.h"
 #include "console/text.h"
 #include "platform/class_source.h"
+#include "platform/dos_names.h"
 #include "platform/class_text.h"
 #include "roster/roster.h"
 
@@ -108,14 +109,11 @@ std::string DosForm(const std::string& name) {
 // when the quote is not closed); any other argument names the class file.
 void TakeCommandLine(std::string& className, std::string& outputName) {
   for (const std::string& arg : Roster.CommandLine) {
-    auto quote = arg.find('"');
-    if (quote == std::string::npos) {
+    if (arg.find('"') == std::string::npos) {
       className = arg;
       continue;
     }
-    std::string rest = arg.substr(quote + 1);
-    auto close = rest.find('"');
-    outputName = close == std::string::npos ? std::string() : DosForm(rest.substr(0, close));
+    outputName = DosForm(platform::QuotedName(arg));
   }
   outputName = Trimmed(outputName);
   // The class file itself is never emptied to take the roster.

@@ -43,7 +43,6 @@ std::string PrinterStatusText(uint8_t status);
 void PrinterSend(int port, const uint8_t* buffer, uint16_t& count, bool& ok);
 bool PrinterReady();
 void PrintText(const std::string& text);
-void PrintBytes(const char* text, std::size_t size);  // PrintText of those bytes
 void PrintLine(std::string_view text, int times);
 void OutputTrouble(uint8_t status);
 // A printed report has ended: the printer backend hands the job over, and a job that

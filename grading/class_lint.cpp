@@ -388,7 +388,8 @@ void ClassLint::PlainScores(std::string_view text, int count, uint64_t at, bool 
     seen = start + score.size();
     State::Placed p = s.Place(FieldKind::Score, score, line);
     bool isNumber;
-    if (marks && std::abs(ScoreValue(score, isNumber)) >= kMarkScoreBound) s.MarkScore(line, p.Score, score);
+    if (marks && std::abs(ScoreValue(score, isNumber)) >= kMarkScoreBound)
+      s.MarkScore(line, p.Score, score);
   });
 }
 

@@ -760,7 +760,8 @@ int ReadPlainScores(ReadBuffer& rb, ClassData& cls, int t, int count, bool store
 }  // namespace
 
 void ReadEvents::PlainScores(std::string_view text, int, uint64_t, bool) {
-  ForEachPlainScore(text, [this](std::string_view score) { Field(FieldKind::Score, std::string(score)); });
+  ForEachPlainScore(text,
+                    [this](std::string_view score) { Field(FieldKind::Score, std::string(score)); });
 }
 
 bool IsScoreText(const std::string& field) {

@@ -47,7 +47,6 @@ struct BatchState {
   bool capturing = false;
   bool printing = false;  // a report is being printed: a key asked for is printer trouble
   std::string captured;  // for a file: what was not yet written ahead
-  std::size_t reportsOutput = 0;  // the reports' place among the files
   std::string csvText;
   bool csvTaken = false;
   bool ending = false;  // the run's own end: the exit is not a failure to report
@@ -94,13 +93,15 @@ void RemoveTemps() {
 // (under the file's temporary name), so that a class of 9999 students is not held in
 // memory whole; a run that fails later still leaves the old file as it was.
 constexpr std::size_t kWriteAheadBytes = std::size_t(1) << 18;
+// The reports' file is the first of the files (ClaimOutputs adds it first).
+constexpr std::size_t kReportsOutput = 0;
 
 void WriteAheadWhenFull() {
   if (Batch.captured.size() < kWriteAheadBytes || !Batch.reportsToFile ||
-      !Batch.files->TakesAhead(Batch.reportsOutput))
+      !Batch.files->TakesAhead(kReportsOutput))
     return;
   std::string error;
-  if (!Batch.files->WriteAhead(Batch.reportsOutput, Batch.captured, error)) Fail(kBatchNotPrinted, error);
+  if (!Batch.files->WriteAhead(kReportsOutput, Batch.captured, error)) Fail(kBatchNotPrinted, error);
   Batch.captured.clear();
 }
 
@@ -198,13 +199,14 @@ class BatchGuard : public platform::Platform {
       // The program stopped on its own: the fatal-error screen says why (the platform
       // tells its lines).
       Batch.ending = true;
-      if (!platform::FatalScreenLines(TextMemory()).empty()) {
-      } else if (Batch.printing) {
-        // The printer's own way out of trouble: the report was not printed.
-        Say("the report could not be printed: " + TroubleText());
-        code = kBatchNotPrinted;
-      } else {
-        Say("the program stopped (exit code " + std::to_string(code) + ")");
+      if (platform::FatalScreenLines(TextMemory()).empty()) {
+        if (Batch.printing) {
+          // The printer's own way out of trouble: the report was not printed.
+          Say("the report could not be printed: " + TroubleText());
+          code = kBatchNotPrinted;
+        } else {
+          Say("the program stopped (exit code " + std::to_string(code) + ")");
+        }
       }
       RemoveTemps();
       if (code == 0) code = kBatchNoClass;
@@ -270,9 +272,9 @@ void ClaimOutputs(const BatchOptions& o) {
   std::string error;
   Batch.reportsToFile = !o.reports.empty() && o.outputNamed && WrittenOutput(o.output);
   Batch.csvToFile = o.csvNamed && WrittenOutput(o.csv);
+  // The reports' file first: kReportsOutput.
   if (Batch.reportsToFile && !Batch.files->Add(HostName(o.output), o.output, error))
     Fail(kBatchNotPrinted, error);
-  Batch.reportsOutput = 0;
   if (Batch.csvToFile && !Batch.files->Add(HostName(o.csv), o.csv, error))
     Fail(kBatchNotPrinted, error);
   Batch.xlsxToFile = o.xlsxNamed && WrittenOutput(o.xlsx);
@@ -307,7 +309,7 @@ std::string ClassRefusal(const BatchOptions& o) {
     if (w.test > Class.TestCount)
       return "--weight " + std::to_string(w.test) + "=...: the class has " +
              std::to_string(Class.TestCount) + " tests";
-  int omittable = std::min(Class.DroppableTests, 9);
+  int omittable = std::min(Class.DroppableTests, kMaxOmitted);
   if (o.omitGiven && o.omit > omittable)
     return "--omit " + std::to_string(o.omit) + ": You can omit up to " + std::to_string(omittable) +
            " of everyone's lowest scores.";

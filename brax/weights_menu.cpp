@@ -315,7 +315,7 @@ void MissingValueDialog() {
 
 void OmitDialog() {
   const auto& cfg = ConfigBlock;
-  const int n = std::min(Class.DroppableTests, 9);
+  const int n = std::min(Class.DroppableTests, kMaxOmitted);
   auto& w = console::Frame.WorkImage;
   console::DrawBackdrop();
   std::string offer = "You can omit up to ";

@@ -173,16 +173,12 @@ bool ChooseCheckFile() {
     name = console::TrimChars(console::UpperStr(name), console::TrimSet());
     if (name == std::string(1, console::kEsc)) break;
     if (name.empty()) continue;
-    std::string found = name;
-    std::string message = console::FitName("Can't find ", name, "");
-    if (console::FindOnPath(found)) {
-      std::string why = platform::ClassFileRefusal(platform::Resolve(found));
-      if (why.empty()) {
-        Checker.ClassFileName = Cut80(found);
-        opened = true;
-        break;
-      }
-      message = console::CantReadLine(name, why);
+    std::string found;
+    std::string message = console::ClassFileChoiceLine(name, found);
+    if (message.empty()) {
+      Checker.ClassFileName = Cut80(found);
+      opened = true;
+      break;
     }
     console::AlertStart();
     console::WriteCentred(message, 7, ConfigBlock.PlainAttr, 60);

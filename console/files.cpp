@@ -1,6 +1,7 @@
 #include "console/files.h"
 
 #include "console/text.h"
+#include "platform/class_source.h"
 #include "platform/dos_names.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
@@ -54,6 +55,13 @@ void CloseQuietly(platform::DosFile& file) { file.Close(); }
 
 std::string CantReadLine(const std::string& name, const std::string& why) {
   return FitName("Can't read ", name, ": " + why);
+}
+
+std::string ClassFileChoiceLine(const std::string& name, std::string& found) {
+  found = name;
+  if (!FindOnPath(found)) return FitName("Can't find ", name, "");
+  std::string why = platform::ClassFileRefusal(platform::Resolve(found));
+  return why.empty() ? std::string() : CantReadLine(name, why);
 }
 
 void ReadFileTime(const std::string& name, DateTimeRec& stamp) {

@@ -27,6 +27,11 @@ std::string CurrentDirText();
 // middle to fit the 60 columns of the message band.
 std::string CantReadLine(const std::string& name, const std::string& why);
 
+// The line the file choice shows for the class file `name`: "Can't find NAME" when
+// FindOnPath does not find it, CantReadLine when it is there but not to be read as a
+// class; "" when it is fit to read, `found` then naming it as FindOnPath found it.
+std::string ClassFileChoiceLine(const std::string& name, std::string& found);
+
 // True when the output file named on the command line is the class file itself (as
 // FindOnPath would find it): creating the output would empty the class.
 bool OutputIsClassFile(const std::string& output, const std::string& className);

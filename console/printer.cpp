@@ -31,6 +31,13 @@ std::string NotMadeLine(const std::string& name, const std::string& reason) {
   return FitName("Can't make ", name, reason.empty() ? std::string() : ": " + reason);
 }
 
+bool CreateOutputFile(const std::string& name, const std::string& shown) {
+  if (Output.OutputFile.Create(name) == platform::kIoOk) return true;
+  Output.NotMade = NotMadeLine(shown, Output.OutputFile.Reason());
+  Output.OutputFile.Close();
+  return false;
+}
+
 void ResetOutput() {
   Output.OutputFile.Close();
   Output.OutputToPrinter = true;
@@ -131,10 +138,10 @@ bool PrinterReady() {
   return ready;
 }
 
-void PrintText(const std::string& text) { PrintBytes(text.data(), text.size()); }
+namespace {
 
+// PrintText of those bytes: at most 255, sent from the text itself.
 void PrintBytes(const char* text, std::size_t size) {
-  // At most 255 bytes, sent from the text itself.
   const auto* bytes = reinterpret_cast<const uint8_t*>(text);
   std::size_t position = 0;
   std::size_t remaining = std::min<std::size_t>(size, 255);
@@ -160,6 +167,10 @@ void PrintBytes(const char* text, std::size_t size) {
     OutputTrouble(static_cast<uint8_t>(code == 0 ? platform::kIoDiskWrite : code));
   }
 }
+
+}  // namespace
+
+void PrintText(const std::string& text) { PrintBytes(text.data(), text.size()); }
 
 void PrintLine(std::string_view text, int times) {
   // Made on the stack: a large class prints a line for each of its students.

@@ -28,6 +28,10 @@ extern OutputState Output;
 // The start screen's line for an output file that could not be made: its name (cut
 // in the middle when long) and the host's reason.
 std::string NotMadeLine(const std::string& name, const std::string& reason);
+// Makes Output.OutputFile under the name in the DOS form (it stays open, and locked,
+// until the output is in it); when it cannot be made, the file is closed and NotMade
+// tells why under the name `shown`. True when it was made.
+bool CreateOutputFile(const std::string& name, const std::string& shown);
 
 // Clears the output state (closing an open output file quietly).
 void ResetOutput();
@@ -39,7 +43,6 @@ std::string PrinterStatusText(uint8_t status);
 void PrinterSend(int port, const uint8_t* buffer, uint16_t& count, bool& ok);
 bool PrinterReady();
 void PrintText(const std::string& text);
-void PrintBytes(const char* text, std::size_t size);  // PrintText of those bytes
 void PrintLine(std::string_view text, int times);
 void OutputTrouble(uint8_t status);
 // A printed report has ended: the printer backend hands the job over, and a job that

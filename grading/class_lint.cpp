@@ -381,16 +381,16 @@ void ClassLint::PlainScores(std::string_view text, int count, uint64_t at, bool 
     s.curCount += static_cast<std::size_t>(count);
     return;
   }
-  auto numeric = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; };
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t end = i;
-    while (end < text.size() && numeric(text[end])) ++end;
-    std::string_view score = text.substr(i, end - i);
+  std::size_t seen = 0;  // the characters of `text` whose line ends are counted
+  ForEachPlainScore(text, [&](std::string_view score) {
+    std::size_t start = static_cast<std::size_t>(score.data() - text.data());
+    line += static_cast<std::size_t>(std::count(text.begin() + seen, text.begin() + start, '\n'));
+    seen = start + score.size();
     State::Placed p = s.Place(FieldKind::Score, score, line);
     bool isNumber;
-    if (std::abs(ScoreValue(score, isNumber)) >= kMarkScoreBound) s.MarkScore(line, p.Score, score);
-    for (i = end; i < text.size() && !numeric(text[i]); ++i) line += text[i] == '\n';
-  }
+    if (marks && std::abs(ScoreValue(score, isNumber)) >= kMarkScoreBound)
+      s.MarkScore(line, p.Score, score);
+  });
 }
 
 void ClassLint::BeforeCommentLine() { s_->commentStart = DataOffset(s_->rb); }

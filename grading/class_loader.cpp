@@ -15,6 +15,7 @@
 #include "grading/statistics.h"
 #include "grading/status.h"
 #include "platform/class_source.h"
+#include "platform/dos_names.h"
 #include "platform/platform.h"
 
 namespace grading {
@@ -62,16 +63,6 @@ void BuildCommentRows() {
   }
 }
 
-// An argument with a double quote names the output file: the text after the first
-// quote, up to a second one; without a second one, no file.
-std::string OutputArgument(const std::string& arg) {
-  std::size_t first = arg.find('"');
-  std::string rest = arg.substr(first + 1);
-  std::size_t second = rest.find('"');
-  if (second == std::string::npos) return "";
-  return rest.substr(0, second);
-}
-
 }  // namespace
 
 void SetCommandLine(const std::vector<std::string>& args) { CommandLine = args; }
@@ -100,7 +91,7 @@ bool ChooseClassFile() {
       if (arg.find('"') == std::string::npos) {
         name = arg;
       } else {
-        output = OutputArgument(arg);
+        output = platform::QuotedName(arg);
         outputNamed = true;
       }
     }
@@ -112,10 +103,7 @@ bool ChooseClassFile() {
       if (!output.empty()) {
         console::Output.OutputFile.Close();
         std::string shown = console::UpperStr(console::TrimChars(output, console::TrimSet()));
-        if (console::Output.OutputFile.Create(output) == platform::kIoOk)
-          console::Output.OutputFileName = shown;
-        else
-          console::Output.NotMade = console::NotMadeLine(shown, console::Output.OutputFile.Reason());
+        if (console::CreateOutputFile(output, shown)) console::Output.OutputFileName = shown;
         if (console::Output.OutputFileName.empty()) console::Output.OutputFile.Close();
       }
     }

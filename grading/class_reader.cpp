@@ -85,8 +85,7 @@ void ResetState(ReadBuffer& rb) {
   rb.BlockStart = rb.TokenStart = 0;
   rb.TextCut = rb.TitleCut = false;
   rb.FirstStudentBytes = 0;
-  rb.TooManyScoresAt = rb.TooManyCommentsAt = rb.TooManyStudentsAt = rb.MarkScoreAt =
-      ReadBuffer::kNowhere;
+  rb.TooManyScoresAt = rb.TooManyCommentsAt = rb.TooManyStudentsAt = ReadBuffer::kNowhere;
   rb.RespelledBegin = rb.RespelledEnd = nullptr;
 }
 
@@ -685,18 +684,14 @@ inline bool PlainScoreAt(const uint8_t* block, std::size_t last, std::size_t pos
 }
 
 // A score read at `at` that cannot be told from the marks of missing and dropped
-// scores ends the program, or is kept in the buffer.
+// scores ends the program under the rules that refuse it.
 void CheckMarkScore(ReadBuffer& rb, double value, uint64_t at) {
   if (std::fabs(value) < kMarkScoreBound) return;
-  if (rb.MarkScoreAt == ReadBuffer::kNowhere) rb.MarkScoreAt = at;
   if (rb.Rules.RefuseMarkScores && rb.Rules.LimitsEndTheProgram)
     console::FatalError("Score out of range on line " + std::to_string(LineOfOffset(rb, at)) + ".",
                         "Scores must lie between -10^9 and 10^9.");
 }
 
-// The student's scores from test `t` on, as long as they are plain (PlainScoreAt), read
-// in one go, each as ReadField and ScoreOf would take it; the buffer is left as
-// ReadField leaves it after the last of them. The next test to read the long way.
 // Room for student `count` among the students and in the raw table's test columns,
 // made some students at a time (within the room set aside, nothing moves).
 void MakeRoomFor(ClassData& cls, int count) {
@@ -722,6 +717,9 @@ void FitToStudents(ClassData& cls, int stored) {
   cls.RawTable[kAvgColumn].Values.assign(size, 0.0);
 }
 
+// The student's scores from test `t` on, as long as they are plain (PlainScoreAt), read
+// in one go, each as ReadField and ScoreOf would take it; the buffer is left as
+// ReadField leaves it after the last of them. The next test to read the long way.
 int ReadPlainScores(ReadBuffer& rb, ClassData& cls, int t, int count, bool store,
                     ReadEvents* events) {
   const uint8_t* block = rb.Block;
@@ -743,14 +741,13 @@ int ReadPlainScores(ReadBuffer& rb, ClassData& cls, int t, int count, bool store
     CheckMarkScore(rb, f.Value, rb.BlockStart + f.Start);
     pos = f.End + 1;  // past the separator or line end
   }
-  if (events && t > first) {
-    rb.TokenStart = rb.BlockStart + runStart;
-    rb.TextCut = false;
-    events->PlainScores(std::string_view(reinterpret_cast<const char*>(block + runStart), runEnd - runStart),
-                        t - first, rb.TokenStart, marks);
-  }
   if (t > first) {  // at least one was read
     rb.TextCut = false;
+    if (events) {
+      rb.TokenStart = rb.BlockStart + runStart;  // the run's start while it is told
+      events->PlainScores(std::string_view(reinterpret_cast<const char*>(block + runStart), runEnd - runStart),
+                          t - first, rb.TokenStart, marks);
+    }
     rb.LineEnd = f.Role != kSeparator;
     rb.EndedAtLineFeed = f.Role == kLineFeedRole;
     rb.TokenStart = rb.BlockStart + f.Start;
@@ -763,13 +760,8 @@ int ReadPlainScores(ReadBuffer& rb, ClassData& cls, int t, int count, bool store
 }  // namespace
 
 void ReadEvents::PlainScores(std::string_view text, int, uint64_t, bool) {
-  // The fields are the runs of the characters that plain numbers are made of.
-  auto numeric = [](char c) { return IsDigit(c) || c == '-' || c == '.'; };
-  for (auto i = text.begin(); i != text.end();) {
-    auto end = std::find_if_not(i, text.end(), numeric);
-    Field(FieldKind::Score, std::string(i, end));
-    i = std::find_if(end, text.end(), numeric);
-  }
+  ForEachPlainScore(text,
+                    [this](std::string_view score) { Field(FieldKind::Score, std::string(score)); });
 }
 
 bool IsScoreText(const std::string& field) {
@@ -878,8 +870,7 @@ void ReadingPass(ReadBuffer& rb, ClassData& cls, ReadEvents* events) {
     if (!rb.MoreData) break;
     if (rules.StudentLimit > 0 && cls.StudentCount + 1 > rules.StudentLimit) {
       if (rules.LimitsEndTheProgram)
-        console::FatalError("More than " + std::to_string(rules.StudentLimit) + " students.",
-                            "Too many.");
+        console::FatalError(TooManyStudentsLine(), "Too many.");
       rb.TooManyStudentsAt = rb.TokenStart;
       break;
     }

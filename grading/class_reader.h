@@ -54,8 +54,9 @@ struct ReaderRules {
   bool EndMarkInAnyField = false;
   // Scores marked "!" or "+" on the first student protect their test.
   bool KeepProtectedTests = true;
-  // A student past this many ends the program; 0: no limit (students past
-  // MaxStudents() are counted and reported through ReadEvents, not stored).
+  // A student past this many ends the program, with TooManyStudentsLine (so it is
+  // MaxStudents() or 0); 0: no limit (students past MaxStudents() are counted and
+  // reported through ReadEvents, not stored).
   int StudentLimit = MaxStudents();
   std::string CommentLimitLine2 = "Can't have more than 60";
   // A score past the limit and the 61st comment end the program. When not (the checker's
@@ -65,8 +66,7 @@ struct ReaderRules {
   // there too.
   bool LimitsEndTheProgram = true;
   // A score at or beyond +-10^9 cannot be told from the marks of missing and dropped
-  // scores: it ends the program (when LimitsEndTheProgram), else where it stands is
-  // kept in the buffer.
+  // scores: it ends the program (when LimitsEndTheProgram).
   bool RefuseMarkScores = true;
   std::string MemoryLine2 = "Can you give me more RAM?";
 
@@ -97,6 +97,20 @@ class ReadEvents {
   // A comment line counted as comment number `count` (2 and on).
   virtual void CommentLine(int /*count*/, const std::string& /*line*/) {}
 };
+
+// Each score of a run that ReadEvents::PlainScores is told, in order, as a view into
+// `text`: the fields are the runs of the characters that plain numbers are made of.
+template <typename Fn>
+void ForEachPlainScore(std::string_view text, Fn&& fn) {
+  auto numeric = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t end = i;
+    while (end < text.size() && numeric(text[end])) ++end;
+    fn(text.substr(i, end - i));
+    i = end;
+    while (i < text.size() && !numeric(text[i])) ++i;
+  }
+}
 
 // The reader's state; it exists only while a file is read.
 struct ReadBuffer {
@@ -141,7 +155,6 @@ struct ReadBuffer {
   uint64_t TooManyScoresAt = kNowhere;    // the field of the score past the limit
   uint64_t TooManyCommentsAt = kNowhere;  // the line of the 61st comment
   uint64_t TooManyStudentsAt = kNowhere;  // the last name of the student past the limit
-  uint64_t MarkScoreAt = kNowhere;        // the first score at or beyond +-10^9
 };
 
 // Scores at or beyond this (either sign) read as the marks of missing and dropped

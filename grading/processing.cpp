@@ -16,10 +16,6 @@ ProcessingState Processing;
 
 namespace {
 
-// Marks a test already chosen for dropping, so that it is not chosen again.
-// The omit dialog takes one digit.
-constexpr int kMaxOmitted = 9;
-
 bool IsMarker(double v) { return v >= MissingMark || v <= DroppedMark; }
 
 // A test whose earned scores are all equal (or which has none) has no spread, even

@@ -11,6 +11,9 @@
 
 namespace grading {
 
+// The most lowest scores a run drops of each student (the omit dialog takes one digit).
+constexpr int kMaxOmitted = 9;
+
 struct RunSettings {
   bool AveragesMode = false;  // last column: weighted average (true) or total
   // 0 none yet, 1 automatic weights, 2 multipliers, 3 multipliers with scores left

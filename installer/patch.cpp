@@ -11,6 +11,7 @@
 #include "installer/installer.h"
 #include "platform/dos_file.h"
 #include "platform/file_replace.h"
+#include "platform/host_paths.h"
 #include "platform/platform.h"
 #include "platform/program_folder.h"
 
@@ -278,7 +279,7 @@ void WriteChanges() {
       } else {
         // The lock file is not one a lock can be taken on: whoever put it there could
         // switch the lock off for everyone. The user removes it and records again.
-        console::WriteCentred(console::FitName("Can't lock ", lock.path, ""), 8, plain, 60);
+        console::WriteCentred(console::FitName("Can't lock ", platform::ShownPath(lock.path), ""), 8, plain, 60);
         console::WriteCentred("Remove that file, then record again.", 9, plain, 60);
       }
       console::WriteCentred("Reconfiguration NOT written to the files", 11, ConfigBlock.EmphAttr,

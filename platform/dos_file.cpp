@@ -286,8 +286,6 @@ bool SameFile(const std::string& dosName1, const std::string& dosName2) {
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool FileStamp(const std::string& dosName, Clock& stamp) { return FileStamp(Resolve(dosName), stamp); }
-
 bool FileStamp(const ResolvedName& name, Clock& stamp) {
   stamp = Clock{};
   // A device is dated as the host file of its name.

@@ -82,7 +82,6 @@ bool SameFile(const std::string& dosName1, const std::string& dosName2);
 
 // The date and time of the file's last change, in local time; false when the file
 // cannot be opened (the stamp is then all zero).
-bool FileStamp(const std::string& dosName, Clock& stamp);
 bool FileStamp(const ResolvedName& name, Clock& stamp);
 
 }  // namespace platform

@@ -294,15 +294,13 @@ std::string DosQuotedForm(const std::string& arg) {
          arg.substr(end);
 }
 
-// The output file that a DOS-form argument names: the text after its first double
-// quote up to the next one; none when the quote is not closed.
+}  // namespace
+
 std::string QuotedName(const std::string& arg) {
   std::size_t open = arg.find('"');
   std::size_t close = arg.find('"', open + 1);
   return close == std::string::npos ? std::string() : arg.substr(open + 1, close - open - 1);
 }
-
-}  // namespace
 
 ProgramArguments ReadProgramArguments(const std::vector<std::string>& hostArgs,
                                       bool outputOption) {
@@ -346,7 +344,6 @@ ProgramArguments ReadProgramArguments(const std::vector<std::string>& hostArgs,
         result.error = DriveLetterRefusal(option, file);
         if (!result.error.empty()) return result;
         result.args.push_back("\"" + DosPathForm(file) + "\"");
-        result.outputNamed = true;
         result.output = DosPathForm(file);
         result.outputShown = file;
         result.outputFromOption = true;
@@ -355,7 +352,6 @@ ProgramArguments ReadProgramArguments(const std::vector<std::string>& hostArgs,
       if (arg.find('"') != std::string::npos) {
         std::string dos = DosQuotedForm(arg);
         result.args.push_back(dos);
-        result.outputNamed = true;
         result.output = QuotedName(dos);
         result.outputShown = QuotedName(arg);
         result.outputFromOption = false;

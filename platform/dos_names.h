@@ -47,6 +47,11 @@ std::string DosPathList(const std::string& value);
 
 namespace platform {
 
+// The output file that an argument holding a double quote names, in the DOS form of
+// the command line: the text after its first double quote up to the next one; none
+// ("") when the quote is not closed.
+std::string QuotedName(const std::string& arg);
+
 // A command line in the host's form, read into the DOS form that the programs take.
 struct ProgramArguments {
   std::vector<std::string> args;  // in DOS form, as DosArguments gives them
@@ -54,7 +59,6 @@ struct ProgramArguments {
   // The output file that the program's rule takes (the last argument naming one):
   // its DOS name ("" when none, or a quote that is not closed), the name as the user
   // wrote it, and whether it came from -o (the host's option) rather than the DOS form.
-  bool outputNamed = false;
   std::string output, outputShown;
   bool outputFromOption = false;
 };

@@ -1,7 +1,6 @@
 #include "platform/program_folder.h"
 
 #include <cerrno>
-#include <climits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,10 +28,7 @@ std::string OwnProgramFolder() {
 
 LockResult TryLockFolder(const std::string& dosFolder, FolderLock& lock) {
   UnlockFolder(lock);
-  std::string folder = HostFolder(dosFolder);
-  char cwd[PATH_MAX];
-  if (folder == "." && ::getcwd(cwd, sizeof cwd) != nullptr) folder = cwd;  // for the message
-  const std::string path = folder + "/.brinst.lock";
+  const std::string path = HostFolder(dosFolder) + "/.brinst.lock";
   lock.path = path;
   for (int attempt = 0; attempt < 100; ++attempt) {
     // A lock file that another user made may still be opened for reading, which is

@@ -12,6 +12,7 @@
 
 #include "platform/host_paths.h"
 #include "platform/output_files.h"
+#include "platform/temporary_names.h"
 #include "print/pdf_output.h"
 #include "print/pdf_pages.h"
 
@@ -229,7 +230,9 @@ int RunBrprint(const std::vector<std::string>& args) {
   // file that grows past the size limit (EFBIG).
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  RemoveTemporaryOnTermination();
+  // A named temporary file beside the target (with --replace) is removed when
+  // SIGTERM, SIGINT or SIGHUP ends brprint; the signal then ends it as it would have.
+  platform::RemoveTemporariesOnTermination();
 
   std::string inputName = options->input.empty() || options->input == "-" ? "standard input" : options->input;
   int in = STDIN_FILENO;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/host_paths.h"
 #include "platform/output_files.h"
@@ -29,19 +30,6 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-bool WriteAllTo(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // A temporary file with a name, in folder; the fallback where the file system has no
 // unnamed files, and the way to replace a file.
 int NamedTemporary(const std::string& folder, std::string& name) {
@@ -55,7 +43,7 @@ int NamedTemporary(const std::string& folder, std::string& name) {
 
 bool WritePending(PdfStore& s) {
   if (s.pending.empty()) return true;
-  if (!WriteAllTo(s.fd, s.pending.data(), s.pending.size())) {
+  if (!platform::WriteWhole(s.fd, s.pending)) {
     s.error = Reason("cannot write " + s.where);
     return false;
   }
@@ -184,7 +172,7 @@ bool NameFileStore(PdfStore& s, const std::string& path, bool replace, std::stri
 
 bool CopyStore(PdfStore& s, int to, std::string& error) {
   if (s.fd < 0) {
-    if (WriteAllTo(to, s.pending.data(), s.pending.size())) return true;
+    if (platform::WriteWhole(to, s.pending)) return true;
     error = std::strerror(errno);
     return false;
   }
@@ -205,7 +193,7 @@ bool CopyStore(PdfStore& s, int to, std::string& error) {
       return false;
     }
     if (n == 0) return true;
-    if (!WriteAllTo(to, block, static_cast<size_t>(n))) {
+    if (!platform::WriteWhole(to, std::string_view(block, static_cast<size_t>(n)))) {
       error = std::strerror(errno);
       return false;
     }
@@ -218,7 +206,5 @@ void CloseStore(PdfStore& s) {
   platform::ForgetTemporary(s.named);
   s = PdfStore{};
 }
-
-void RemoveTemporaryOnTermination() { platform::RemoveTemporariesOnTermination(); }
 
 }  // namespace brprint

@@ -47,8 +47,4 @@ bool CopyStore(PdfStore& store, int to, std::string& error);
 // Ends the store; a file that was not named is removed.
 void CloseStore(PdfStore& store);
 
-// A named temporary file beside the target (with --replace) is removed when SIGTERM,
-// SIGINT or SIGHUP ends brprint; the signal then ends it as it would have.
-void RemoveTemporaryOnTermination();
-
 }  // namespace brprint

@@ -20,19 +20,21 @@ namespace {
 
 std::string Code(const console::PrinterCode& code) { return console::CodeText(code); }
 
-}  // namespace
-
-bool PastOldLimits() {
-  const grading::ClassData& k = grading::Class;
-  return k.TestCount > grading::kTests1990 || k.StudentCount > grading::kStudents1990;
-}
-
+// What follows student i: nothing, the separator that ends a group, or the page's end.
+enum class AfterRow { kNothing, kSeparator, kNewPage };
 AfterRow NextAfterRow(int i, int lines, bool paged) {
   const PrintLayoutData& p = PrintLayout;
   if (i >= grading::Class.StudentCount) return AfterRow::kNothing;
   bool groupEnds = p.GroupSize != 0 && i % p.GroupSize == 0;
   if (paged && lines + (groupEnds ? 3 : 2) > p.PageLength) return AfterRow::kNewPage;
   return groupEnds ? AfterRow::kSeparator : AfterRow::kNothing;
+}
+
+}  // namespace
+
+bool PastOldLimits() {
+  const grading::ClassData& k = grading::Class;
+  return k.TestCount > grading::kTests1990 || k.StudentCount > grading::kStudents1990;
 }
 
 void FollowRow(int i, int& lines, bool paged, const std::string& separator,

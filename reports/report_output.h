@@ -45,14 +45,12 @@ bool PastOldLimits();
 // Tests to a group of a printed table past 27 tests: the widest table of full names.
 constexpr int kTestsPerGroup = 23;
 
-// What follows student i (of StudentCount) in a printed list with `lines` lines on the
-// page: nothing, the separator that ends a group, or (in a list that breaks across
-// pages) the page's end, when the separator, the next row and the page's closing
-// separator would not fit; the closing separator then ends the group as well.
-enum class AfterRow { kNothing, kSeparator, kNewPage };
-AfterRow NextAfterRow(int i, int lines, bool paged);
-// Prints what follows student i: the separator, or the page's closing separator, a
-// form feed and the head of the next page (`startPage`, which sets `lines` afresh).
+// Prints what follows student i (of StudentCount) in a printed list with `lines` lines
+// on the page: nothing, the separator that ends a group, or (in a list that breaks
+// across pages) the page's closing separator, a form feed and the head of the next page
+// (`startPage`, which sets `lines` afresh) when the separator, the next row and the
+// page's closing separator would not fit; the closing separator then ends the group
+// as well.
 void FollowRow(int i, int& lines, bool paged, const std::string& separator,
                const std::function<void()>& startPage);
 

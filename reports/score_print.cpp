@@ -33,24 +33,11 @@ std::string LWText(char code) { return std::string(1, code == 0 ? ' ' : code); }
 
 void Line(const std::string& text) { console::PrintLine(text, 1); }
 
-}  // namespace
-
-int AverageDecimals(const grading::ScoreColumn& averages) {
-  if (!Run.AveragesMode && !Class.FractionalScores) return 0;
-  if (averages.High < 0.95) return 3;
-  if (averages.High < 9.5) return 2;
-  if (averages.High < 99.5) return 1;
-  return 0;
-}
-
-std::vector<TestGroup> TestGroups() {
-  std::vector<TestGroup> groups;
-  const int size = Class.TestCount > grading::kTests1990 ? kTestsPerGroup : std::max(Class.TestCount, 1);
-  for (int first = 1; first <= Class.TestCount; first += size)
-    groups.push_back({first, std::min(first + size - 1, Class.TestCount)});
-  if (groups.empty()) groups.push_back({1, 0});
-  return groups;
-}
+// The heading (name part and test labels) and the separator of a group, without the
+// averages-or-totals column.
+struct GroupLines {
+  std::string heading, separator;
+};
 
 GroupLines GroupHeadings(const TestGroup& group) {
   const PrintLayoutData& p = PrintLayout;
@@ -77,6 +64,25 @@ GroupLines GroupHeadings(const TestGroup& group) {
     g.separator += ds + "---";
   }
   return g;
+}
+
+}  // namespace
+
+int AverageDecimals(const grading::ScoreColumn& averages) {
+  if (!Run.AveragesMode && !Class.FractionalScores) return 0;
+  if (averages.High < 0.95) return 3;
+  if (averages.High < 9.5) return 2;
+  if (averages.High < 99.5) return 1;
+  return 0;
+}
+
+std::vector<TestGroup> TestGroups() {
+  std::vector<TestGroup> groups;
+  const int size = Class.TestCount > grading::kTests1990 ? kTestsPerGroup : std::max(Class.TestCount, 1);
+  for (int first = 1; first <= Class.TestCount; first += size)
+    groups.push_back({first, std::min(first + size - 1, Class.TestCount)});
+  if (groups.empty()) groups.push_back({1, 0});
+  return groups;
 }
 
 void BuildHeadings() {
@@ -342,33 +348,28 @@ void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColu
   ScorePrint.CommentsPage = false;
   const std::vector<TestGroup> groups = TestGroups();
   const bool grouped = groups.size() > 1;
+  const std::string total = Run.AveragesMode ? "| Avg |" : "| Tot |";
   GroupPrint g;
   g.paged = Class.StudentCount > grading::kStudents1990;
+  // The margin of the body, which the rows and the heading begin with (each page
+  // header sets it back to this).
+  LeftMargin = console::Spaces(p.CondensedPrint ? 9 : p.EliteMargin);
+  g.names.resize(static_cast<std::size_t>(Class.StudentCount) + 1);
+  for (int i = 1; i <= Class.StudentCount; ++i) g.names[static_cast<std::size_t>(i)] = NamePart(i);
   for (std::size_t k = 0; k < groups.size(); ++k) {
     if (k > 0) console::PrintText(Printer.FormFeed);
     g.group = groups[k];
     g.last = k + 1 == groups.size();
-    ScorePrint.PageTests = grouped ? "Tests " + std::to_string(g.group.First) + "-" +
-                                         std::to_string(g.group.Last)
-                                   : "";
-    // The margin of the body, which the rows and the heading begin with.
-    LeftMargin = console::Spaces(p.CondensedPrint ? 9 : p.EliteMargin);
-    if (g.names.empty()) {
-      g.names.resize(static_cast<std::size_t>(Class.StudentCount) + 1);
-      for (int i = 1; i <= Class.StudentCount; ++i) g.names[static_cast<std::size_t>(i)] = NamePart(i);
-    }
-    GroupLines lines = GroupHeadings(g.group);
-    g.heading = LeftMargin + lines.heading;
-    g.separator = LeftMargin + lines.separator;
-    if (g.last) {
-      g.heading += Run.AveragesMode ? "| Avg |" : "| Tot |";
-      g.separator += "|-----|";
+    if (grouped) {
+      ScorePrint.PageTests =
+          "Tests " + std::to_string(g.group.First) + "-" + std::to_string(g.group.Last);
+      GroupLines lines = GroupHeadings(g.group);
+      g.heading = LeftMargin + lines.heading + (g.last ? total : "|");
+      g.separator = LeftMargin + lines.separator + (g.last ? "|-----|" : "|");
     } else {
-      g.heading += "|";
-      g.separator += "|";
-    }
-    if (!grouped) {
-      g.heading = LeftMargin + ScorePrint.HeadingLine + (Run.AveragesMode ? "| Avg |" : "| Tot |");
+      // The whole table: the lines built at the load.
+      ScorePrint.PageTests.clear();
+      g.heading = LeftMargin + ScorePrint.HeadingLine + total;
       g.separator = LeftMargin + ScorePrint.SeparatorLine;
     }
     PrintGroupRows(scores, averages, g);

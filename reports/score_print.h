@@ -23,12 +23,6 @@ struct TestGroup {
   int First, Last;
 };
 std::vector<TestGroup> TestGroups();
-// The heading (name part and test labels) and the separator of a group, without the
-// averages-or-totals column.
-struct GroupLines {
-  std::string heading, separator;
-};
-GroupLines GroupHeadings(const TestGroup& group);
 // Builds HeadingLine and SeparatorLine from the print layout (at each load).
 void BuildHeadings();
 // Decimals of the printed averages-or-totals column: 0, except in averages mode or

@@ -43,10 +43,9 @@ uint8_t* ViewCell(int row, int col) {
                        static_cast<std::size_t>(col - 1)) * 2;
 }
 
-void ClearViewBuffer(uint8_t attr, int rows) {
+void ClearViewBuffer(uint8_t attr) {
   if (!View.Cells) return;
-  if (rows <= 0 || rows > View.Rows) rows = View.Rows;
-  const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(View.Cols);
+  const std::size_t cells = static_cast<std::size_t>(View.Rows) * static_cast<std::size_t>(View.Cols);
   for (std::size_t i = 0; i < cells; ++i) {
     View.Cells[i * 2] = ' ';
     View.Cells[i * 2 + 1] = attr;

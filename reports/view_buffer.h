@@ -30,8 +30,8 @@ bool ObtainViewBuffer();
 void ReleaseViewBuffer();
 // The cell at row, column (both from 1); rows 1..Rows, columns 1..Cols.
 uint8_t* ViewCell(int row, int col);
-// Every cell of rows 1..rows (all rows when 0) a blank in the attribute.
-void ClearViewBuffer(uint8_t attr, int rows = 0);
+// Every cell a blank in the attribute.
+void ClearViewBuffer(uint8_t attr);
 // Writes the text from the column on, cut at the last column; each cell gets the
 // attribute.
 void ViewWrite(int row, int col, const std::string& text, uint8_t attr);

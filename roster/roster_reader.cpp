@@ -11,6 +11,7 @@
 #include "console/screen.h"
 #include "console/text.h"
 #include "platform/class_source.h"
+#include "platform/dos_names.h"
 #include "platform/class_text.h"
 #include "roster/roster.h"
 
@@ -108,14 +109,11 @@ std::string DosForm(const std::string& name) {
 // when the quote is not closed); any other argument names the class file.
 void TakeCommandLine(std::string& className, std::string& outputName) {
   for (const std::string& arg : Roster.CommandLine) {
-    auto quote = arg.find('"');
-    if (quote == std::string::npos) {
+    if (arg.find('"') == std::string::npos) {
       className = arg;
       continue;
     }
-    std::string rest = arg.substr(quote + 1);
-    auto close = rest.find('"');
-    outputName = close == std::string::npos ? std::string() : DosForm(rest.substr(0, close));
+    outputName = DosForm(platform::QuotedName(arg));
   }
   outputName = Trimmed(outputName);
   // The class file itself is never emptied to take the roster.
@@ -123,13 +121,7 @@ void TakeCommandLine(std::string& className, std::string& outputName) {
   if (!outputName.empty()) {
     // See at once whether the file can be made; if not, the roster goes to the printer.
     // A file made stays open, and locked, until the roster is in it.
-    platform::DosFile& file = console::Output.OutputFile;
-    if (file.Create(outputName) != platform::kIoOk) {
-      console::Output.NotMade =
-          console::NotMadeLine(console::UpperStr(outputName), file.Reason());
-      file.Close();
-      outputName.clear();
-    }
+    if (!console::CreateOutputFile(outputName, console::UpperStr(outputName))) outputName.clear();
   }
 }
 
@@ -193,16 +185,16 @@ bool ChooseRosterFile() {
     if (name == std::string(1, console::kEsc)) break;
     if (name.empty()) continue;
 
-    std::string found = name;
-    std::string message = console::FitName("Can't find ", name, "");
-    if (console::FindOnPath(found)) {
-      std::string why = platform::ClassFileRefusal(platform::Resolve(found));
-      if (why.empty() && RosterOpen(found)) {
+    std::string found;
+    std::string message = console::ClassFileChoiceLine(name, found);
+    if (message.empty()) {
+      if (RosterOpen(found)) {
         Roster.ClassFileName = Cut(found, kMaxField);
         opened = true;
         break;
       }
-      if (!why.empty()) message = console::CantReadLine(name, why);
+      // Gone, or not to be opened, since it was found.
+      message = console::FitName("Can't find ", name, "");
     }
     console::AlertStart();
     console::WriteCentred(message, 7, c.PlainAttr, 60);

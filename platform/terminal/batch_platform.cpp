@@ -95,7 +95,8 @@ class HeadlessPlatform : public Platform {
     std::vector<std::string> fatal = FatalScreenLines(text_);
     for (const std::string& line : fatal)
       std::fprintf(stderr, "%s: %s\n", program_.name.c_str(), line.c_str());
-    if (!fatal.empty() && code == 0) code = program_.fatalExitCode;
+    // The fatal-error screen ends every program with 1; the program says what it means.
+    if (!fatal.empty()) code = program_.fatalExitCode;
     printer_->Close();
     // A report that never reached the printer is a run that could not print.
     if (code == 0 && printer_->LostOutput()) code = 3;

@@ -35,7 +35,7 @@ int RunOnTerminal(int argc, char** argv, const ProgramInfo& info,
   // The output file is opened and locked while the terminal is still the shell's, so
   // that a refusal is a line on standard error, not a screen. (Without a terminal the
   // start below refuses anyway, and no file is made.)
-  if (info.outputOption && args.outputNamed && !args.output.empty() && isatty(STDIN_FILENO) &&
+  if (info.outputOption && !args.output.empty() && isatty(STDIN_FILENO) &&
       isatty(STDOUT_FILENO)) {
     std::string reason;
     int rc = ClaimOutputFile(args.output, reason);

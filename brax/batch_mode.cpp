@@ -34,6 +34,8 @@ namespace grading {
 
 namespace {
 
+using platform::Cp437AsUtf8;
+
 struct BatchState {
   BatchOptions options;
   // The files the run writes, put in place together only when everything has gone
@@ -56,12 +58,6 @@ BatchState Batch;
 void Say(const std::string& message) {
   std::string line = "brax: " + message + "\n";
   std::fputs(line.c_str(), stderr);
-}
-
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  for (char c : cp437) platform::AppendCp437AsUtf8(static_cast<uint8_t>(c), out);
-  return out;
 }
 
 // A row of the text memory inside the backdrop's frame (columns 10-70), without the
@@ -119,7 +115,7 @@ std::string TroubleText() {
     line = console::TrimChars(line, console::CharSet());
     if (line.empty()) continue;
     if (!text.empty()) text += "; ";
-    text += Utf8(line);
+    text += Cp437AsUtf8(line);
   }
   return text.empty() ? std::string("printer trouble") : text;
 }
@@ -441,7 +437,7 @@ std::string WorkbookInput() {
   if (Class.CommentCount < 2) return input;  // line 1 is the blank the "***" line gives
   input += "\f\n";
   for (std::size_t k = 2; k <= static_cast<std::size_t>(Class.CommentCount); ++k)
-    input += (Class.CommentsUtf8[k].empty() ? Utf8(Class.Comments[k]) : Class.CommentsUtf8[k]) + "\n";
+    input += (Class.CommentsUtf8[k].empty() ? Cp437AsUtf8(Class.Comments[k]) : Class.CommentsUtf8[k]) + "\n";
   return input;
 }
 

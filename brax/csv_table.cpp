@@ -23,11 +23,7 @@ namespace grading {
 
 namespace {
 
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  for (char c : cp437) platform::AppendCp437AsUtf8(static_cast<uint8_t>(c), out);
-  return out;
-}
+using platform::Cp437AsUtf8;
 
 std::string Trimmed(const std::string& text) {
   return console::TrimChars(text, console::CharSet());
@@ -35,7 +31,7 @@ std::string Trimmed(const std::string& text) {
 
 // A name as the class file spells it.
 std::string NameCell(const std::string& shown, const std::string& spelled) {
-  return spelled.empty() ? Utf8(Trimmed(shown)) : spelled;
+  return spelled.empty() ? Cp437AsUtf8(Trimmed(shown)) : spelled;
 }
 
 std::string Number(double value, int decimals) { return Trimmed(console::RealStr(value, 1, decimals)); }
@@ -106,9 +102,9 @@ std::string CsvTable(const ScoreTable& scores, const ScoreColumn& averages) {
     const StudentRecord& st = Class.Students[s];
     std::vector<Cell> row{Text(NameCell(st.LastName, st.LastNameUtf8)),
                           Text(NameCell(st.FirstName, st.FirstNameUtf8)),
-                          Text(Utf8(Trimmed(st.Class))), Text(Utf8(Trimmed(st.Major)))};
-    if (Class.HasGradeColumn) row.push_back(Text(Utf8(Trimmed(st.Grade))));
-    if (Class.HasLWColumn) row.push_back(Text(st.LWCode == 0 ? "" : Utf8(std::string(1, st.LWCode))));
+                          Text(Cp437AsUtf8(Trimmed(st.Class))), Text(Cp437AsUtf8(Trimmed(st.Major)))};
+    if (Class.HasGradeColumn) row.push_back(Text(Cp437AsUtf8(Trimmed(st.Grade))));
+    if (Class.HasLWColumn) row.push_back(Text(st.LWCode == 0 ? "" : Cp437AsUtf8(std::string(1, st.LWCode))));
     std::string dropped;
     for (int t = 1; t <= Class.TestCount; ++t) {
       double v = scores[t].Values[s];

@@ -48,9 +48,7 @@ class LineCounter {
 
 // A code page 437 text as UTF-8, between double quotes.
 std::string Quoted(const std::string& cp437) {
-  std::string out = "\"";
-  for (char c : cp437) platform::AppendCp437AsUtf8(static_cast<uint8_t>(c), out);
-  return out + "\"";
+  return "\"" + platform::Cp437AsUtf8(cp437) + "\"";
 }
 
 std::string Name(const std::string& lastName) {

@@ -106,6 +106,12 @@ void AppendCp437AsUtf8(uint8_t code, std::string& out) {
   out.append(e.bytes, e.length);
 }
 
+std::string Cp437AsUtf8(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) AppendCp437AsUtf8(static_cast<uint8_t>(c), out);
+  return out;
+}
+
 int UnicodeToCp437(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
   if (ch < 0x80) return -1;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -13,6 +14,8 @@ char32_t Cp437ToUnicode(uint8_t code);
 
 // The same character in UTF-8 (1 to 3 bytes), appended to `out`.
 void AppendCp437AsUtf8(uint8_t code, std::string& out);
+// A code page 437 text in UTF-8, character by character.
+std::string Cp437AsUtf8(std::string_view cp437);
 
 // The UTF-8 of every code as four bytes that can be copied at once: the character's
 // bytes, then their count.

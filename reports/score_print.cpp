@@ -141,15 +141,20 @@ std::string WeightCell(int test) {
 
 }  // namespace
 
-void PrintWeighting() {
+namespace {
+
+// The lines of the weighting under a table: the weights (or multipliers) of every
+// test, the omissions and the missing-score rule.
+std::vector<std::string> WeightingText() {
   const PrintLayoutData& p = PrintLayout;
+  std::vector<std::string> lines;
   std::string label = Run.WeightScheme == 2 || Run.WeightScheme == 3 ? "MULTIPLIERS: " : "WEIGHTS: ";
   const std::vector<TestGroup> groups = TestGroups();
   if (groups.size() == 1) {
     std::string row = LeftMargin + console::PadRight(label, p.LabelWidth);
     for (int t = 1; t <= Class.TestCount; ++t) row += WeightCell(t);
-    Line(row + "|     |");
-    Line(LeftMargin + ScorePrint.SeparatorLine);
+    lines.push_back(row + "|     |");
+    lines.push_back(LeftMargin + ScorePrint.SeparatorLine);
   } else {
     // The weights of every group, each row under the labels of its tests.
     for (const TestGroup& group : groups) {
@@ -159,12 +164,12 @@ void PrintWeighting() {
         labels += "|" + TestLabel(t);
         weights += WeightCell(t);
       }
-      Line(labels + "|");
-      Line(weights + "|");
+      lines.push_back(labels + "|");
+      lines.push_back(weights + "|");
     }
-    Line(LeftMargin + GroupHeadings(groups[0]).separator + "|");
+    lines.push_back(LeftMargin + GroupHeadings(groups[0]).separator + "|");
   }
-  Line("");
+  lines.push_back("");
 
   std::string omitted;
   if (Run.OmitCount == 0)
@@ -177,20 +182,29 @@ void PrintWeighting() {
   uint8_t scheme = Run.WeightScheme;
   if (scheme == 1 || scheme == 2 || scheme == 4) {
     if (scheme != 4) pending += "Zeroed on missing score value.";
-    Line(pending);
+    lines.push_back(pending);
     double mv = Run.MissingValue;
     pending = LeftMargin + "Missing score counted as " +
               console::RealStr(mv, 0, mv == std::floor(mv) ? 0 : 1);
     if (scheme != 4) pending += " Std. Devs. below lowest earned one.";
-    ScorePrint.LineCount += 1;
   } else if (scheme == 3) {
-    Line(pending);
+    lines.push_back(pending);
     pending = LeftMargin + "Simple multipliers.  Missing score counted at zero.";
   }
-  Line(pending);
+  lines.push_back(pending);
   if (Run.ReportKey == 'S')
-    Line(LeftMargin + "SAT-type conversion " + "(Mean = 500, Std. Dev. = 100)");
+    lines.push_back(LeftMargin + "SAT-type conversion " + "(Mean = 500, Std. Dev. = 100)");
+  return lines;
 }
+
+void PrintLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) Line(line);
+  // The line count of the page goes on by one for the missing-score line alone.
+  uint8_t scheme = Run.WeightScheme;
+  if (scheme == 1 || scheme == 2 || scheme == 4) ScorePrint.LineCount += 1;
+}
+
+}  // namespace
 
 namespace {
 
@@ -331,15 +345,6 @@ void PrintGroupRows(const grading::ScoreTable& scores, const grading::ScoreColum
   ScorePrint.LineCount += 1;
 }
 
-// The lines that PrintWeighting prints.
-int WeightingLines(int groups) {
-  int lines = (groups > 1 ? 2 * groups : 1) + 3;
-  uint8_t scheme = Run.WeightScheme;
-  if (scheme == 1 || scheme == 2 || scheme == 3 || scheme == 4) ++lines;
-  if (Run.ReportKey == 'S') ++lines;
-  return lines;
-}
-
 }  // namespace
 
 void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColumn& averages) {
@@ -394,8 +399,9 @@ void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColu
       PrintComments();
     }
   } else {
-    KeepOnPage(g, WeightingLines(static_cast<int>(groups.size())));
-    PrintWeighting();
+    const std::vector<std::string> weighting = WeightingText();
+    KeepOnPage(g, static_cast<int>(weighting.size()));
+    PrintLines(weighting);
   }
   ScorePrint.PageTests.clear();
   LeftMargin.clear();

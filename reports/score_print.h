@@ -32,7 +32,6 @@ int AverageDecimals(const grading::ScoreColumn& averages);
 void PrintScoreTable(const grading::ScoreTable& scores, const grading::ScoreColumn& averages);
 void PrintPageHeader();
 std::string TableDescription();
-void PrintWeighting();
 void PrintComments();
 
 }  // namespace reports
